@@ -1,0 +1,58 @@
+# The plug-in: one shared-code target (Tubolix) and one wrapper per format.
+
+juce_add_plugin(Tubolix
+    PRODUCT_NAME "Tubolix"
+    COMPANY_NAME "Corvane Audio"
+    BUNDLE_ID "com.corvaneaudio.tubolix"
+    PLUGIN_MANUFACTURER_CODE Crvn
+    PLUGIN_CODE Tblx
+    LV2URI "https://corvane.audio/plugins/tubolix"
+    FORMATS Standalone VST3 LV2
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    NEEDS_WEB_BROWSER TRUE
+    NEEDS_CURL FALSE
+    VST3_CATEGORIES Fx Distortion)
+
+file(GLOB_RECURSE tubolix_sources CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/source/*.cpp"
+    "${CMAKE_SOURCE_DIR}/source/*.h")
+target_sources(Tubolix PRIVATE ${tubolix_sources})
+target_include_directories(Tubolix PUBLIC "${CMAKE_SOURCE_DIR}/source")
+
+target_compile_definitions(Tubolix
+    PUBLIC
+        JUCE_WEB_BROWSER=1
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+target_link_libraries(Tubolix
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+
+# Everything else that links the shared code (renderer, tests, benchmarks) compiles with the
+# plug-in's own definitions and include paths, so it exercises exactly the code that ships.
+# The plug-in's own JUCE_STANDALONE_APPLICATION is left out: a console app defines its own.
+function(tubolix_link_shared_code target)
+    target_link_libraries(${target} PRIVATE Tubolix)
+    target_compile_definitions(${target} PRIVATE
+        $<FILTER:$<TARGET_PROPERTY:Tubolix,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_STANDALONE_APPLICATION>)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:Tubolix,INCLUDE_DIRECTORIES>)
+endfunction()

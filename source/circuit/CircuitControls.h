@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace tubolix
+{
+// The amplifier's controls as the circuit reads them: handles to the parameters' atomic raw
+// values, looked up once so that the per-sample chain never searches by identifier.
+struct CircuitControls
+{
+    explicit CircuitControls (juce::AudioProcessorValueTreeState& parameters);
+
+    const std::atomic<float>& inputDest;
+    const std::atomic<float>& modInputWarmth;
+    const std::atomic<float>& preampGain;
+    const std::atomic<float>& modGainBoost;
+    const std::atomic<float>& variacVoltage;
+    const std::atomic<float>& modPlexiMid;
+    const std::atomic<float>& bass;
+    const std::atomic<float>& middle;
+    const std::atomic<float>& treble;
+    const std::atomic<float>& modBeef;
+    const std::atomic<float>& presence;
+    const std::atomic<float>& modTightBass;
+    const std::atomic<float>& masterVolume;
+    const std::atomic<float>& biasAdjust;
+};
+} // namespace tubolix

@@ -1,0 +1,169 @@
+#include "processor/Autogain.h"
+
+#include "processor/ParameterIds.h"
+#include "processor/ParameterValues.h"
+
+#include <cmath>
+
+namespace tubolix
+{
+namespace
+{
+constexpr int kTestToneLength = 512;
+constexpr float kTestToneFrequency = 1000.0f;
+constexpr float kTestToneAmplitude = 0.25f;
+constexpr double kRampSeconds = 2.0;
+constexpr float kMinimumCompensation = 0.1f;
+constexpr float kMaximumCompensation = 10.0f;
+// Tone controls must move by about two knob steps, the gain knob a little more, to count.
+constexpr float kToneControlTolerance = 0.19999999f;
+constexpr float kPreampGainTolerance = 0.22f;
+
+bool movedBeyond (float a, float b, float tolerance) noexcept
+{
+    return std::abs (a - b) > tolerance;
+}
+} // namespace
+
+bool AutogainSnapshot::differsNoticeablyFrom (const AutogainSnapshot& other) const noexcept
+{
+    return modInputWarmth != other.modInputWarmth || modGainBoost != other.modGainBoost
+           || movedBeyond (masterVolume, other.masterVolume, kToneControlTolerance)
+           || movedBeyond (presence, other.presence, kToneControlTolerance)
+           || movedBeyond (treble, other.treble, kToneControlTolerance)
+           || movedBeyond (middle, other.middle, kToneControlTolerance)
+           || movedBeyond (bass, other.bass, kToneControlTolerance)
+           || movedBeyond (preampGain, other.preampGain, kPreampGainTolerance) || routingHash != other.routingHash;
+}
+
+Autogain::Autogain (juce::AudioProcessorValueTreeState& parameters, AmpCircuit& ampCircuit,
+                    const RoutingMatrix& routingMatrix)
+    : circuit (ampCircuit)
+    , routing (routingMatrix)
+    , enabled (rawParameter (parameters, ParameterIds::autogain))
+    , preampGain (rawParameter (parameters, ParameterIds::preampGain))
+    , bass (rawParameter (parameters, ParameterIds::bass))
+    , middle (rawParameter (parameters, ParameterIds::middle))
+    , treble (rawParameter (parameters, ParameterIds::treble))
+    , presence (rawParameter (parameters, ParameterIds::presence))
+    , masterVolume (rawParameter (parameters, ParameterIds::masterVolume))
+    , modGainBoost (rawParameter (parameters, ParameterIds::modGainBoost))
+    , modInputWarmth (rawParameter (parameters, ParameterIds::modInputWarmth))
+{
+}
+
+void Autogain::reset (double sampleRate)
+{
+    currentSampleRate = sampleRate;
+    autogainGain.reset (sampleRate, kRampSeconds);
+    autogainGain.setCurrentAndTargetValue (1.0f);
+    autogainPhase = Phase::idle;
+    autogainNewGain = 1.0f;
+    autogainWasOn = false;
+    autogainSnapshot = takeSnapshot();
+    autogainStatus.store (off, std::memory_order_relaxed);
+}
+
+void Autogain::process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept
+{
+    const auto on = isOn (enabled);
+
+    if (on && ! autogainWasOn)
+    {
+        // Switching on applies the measured compensation at once, without a ramp.
+        autogainGain.setCurrentAndTargetValue (compensationFor (measureCircuitGain()));
+        autogainPhase = Phase::locked;
+        autogainSnapshot = takeSnapshot();
+    }
+    else if (! on && autogainWasOn)
+    {
+        autogainPhase = Phase::idle;
+        autogainGain.setTargetValue (1.0f);
+    }
+    autogainWasOn = on;
+
+    if (! on)
+    {
+        autogainStatus.store (off, std::memory_order_relaxed);
+        if (autogainGain.isSmoothing())
+            applyGain (buffer, numSamples, numChannels);
+        return;
+    }
+
+    if (autogainPhase == Phase::locked && takeSnapshot().differsNoticeablyFrom (autogainSnapshot))
+        autogainPhase = Phase::measure;
+
+    switch (autogainPhase)
+    {
+        case Phase::idle:
+            autogainPhase = Phase::measure;
+            break;
+        case Phase::measure:
+            autogainStatus.store (calibrating, std::memory_order_relaxed);
+            autogainNewGain = compensationFor (measureCircuitGain());
+            autogainGain.reset (currentSampleRate, kRampSeconds);
+            autogainGain.setTargetValue (autogainNewGain);
+            autogainPhase = Phase::ramp;
+            autogainSnapshot = takeSnapshot();
+            break;
+        case Phase::ramp:
+            autogainStatus.store (calibrating, std::memory_order_relaxed);
+            if (! autogainGain.isSmoothing())
+                autogainPhase = Phase::locked;
+            break;
+        case Phase::locked:
+            autogainStatus.store (locked, std::memory_order_relaxed);
+            break;
+    }
+
+    applyGain (buffer, numSamples, numChannels);
+}
+
+float Autogain::measureCircuitGain() noexcept
+{
+    float sumIn = 0.0f;
+    float sumOut = 0.0f;
+    const auto phaseStep = juce::MathConstants<float>::twoPi * kTestToneFrequency;
+
+    for (int i = 0; i < kTestToneLength; ++i)
+    {
+        const auto x = kTestToneAmplitude * std::sin (phaseStep * (float) i / (float) currentSampleRate);
+        const auto y = circuit.processCircuitSample (x, 0, 0);
+        sumIn += x * x;
+        sumOut += y * y;
+    }
+
+    const auto rmsIn = std::sqrt (sumIn / (float) kTestToneLength);
+    const auto rmsOut = std::sqrt (sumOut / (float) kTestToneLength);
+    if (rmsIn > 0.001f && rmsOut > 0.0f)
+    {
+        const auto ratio = rmsOut / rmsIn;
+        if (ratio > 0.01f)
+            return ratio < 100.0f ? ratio : 1.0f;
+    }
+    return 1.0f;
+}
+
+float Autogain::compensationFor (float ratio) noexcept
+{
+    const auto gain = 1.0f / ratio;
+    return gain < kMinimumCompensation ? kMinimumCompensation : juce::jmin (gain, kMaximumCompensation);
+}
+
+AutogainSnapshot Autogain::takeSnapshot() const noexcept
+{
+    return { valueOf (preampGain), valueOf (bass),         valueOf (middle),
+             valueOf (treble),     valueOf (presence),     valueOf (masterVolume),
+             choiceIndex (modGainBoost), choiceIndex (modInputWarmth), routing.routingHash() };
+}
+
+void Autogain::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = autogainGain.getNextValue();
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.getWritePointer (channel)[i] *= gain;
+    }
+}
+} // namespace tubolix

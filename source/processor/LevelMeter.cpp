@@ -1,0 +1,32 @@
+#include "processor/LevelMeter.h"
+
+namespace tubolix
+{
+namespace
+{
+// Applied once per block whatever its length: a slow fall that keeps peaks readable.
+constexpr float kPeakHoldDecay = 0.9995f;
+} // namespace
+
+void LevelMeter::measure (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    float sum = 0.0f;
+    float blockPeak = 0.0f;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            sum += samples[i] * samples[i];
+            blockPeak = juce::jmax (blockPeak, std::abs (samples[i]));
+        }
+    }
+
+    const auto count = (float) (numChannels * numSamples);
+    const auto rms = count > 0.0f ? std::sqrt (sum / count) : 0.0f;
+    rmsDb.store (toDisplayDecibels (rms), std::memory_order_relaxed);
+
+    peakHold = blockPeak > peakHold ? blockPeak : peakHold * kPeakHoldDecay;
+    peakDb.store (toDisplayDecibels (peakHold), std::memory_order_relaxed);
+}
+} // namespace tubolix

@@ -1,0 +1,59 @@
+#include "processor/SpectrumAnalyser.h"
+
+namespace tubolix
+{
+namespace
+{
+constexpr int kHalfFrame = SpectrumAnalyser::kFrameSize / 2;
+} // namespace
+
+SpectrumAnalyser::SpectrumAnalyser()
+{
+    for (auto& band : spectrumBands)
+        band.store (0.0f, std::memory_order_relaxed);
+}
+
+void SpectrumAnalyser::push (const float* samples, int numSamples, double sampleRate) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        fftData[(size_t) fifoIndex++] = samples[i];
+        if (fifoIndex == kFrameSize)
+        {
+            fifoIndex = 0;
+            analyseFrame (sampleRate);
+        }
+    }
+}
+
+std::pair<int, int> SpectrumAnalyser::binRangeOfBand (int band, float binWidth) noexcept
+{
+    // Band edges a sixth of an octave either side of the centre.
+    const auto edgeFactor = std::pow (2.0f, 1.0f / 6.0f);
+    const auto centre = kBandCentres[(size_t) band];
+    const auto first = juce::jmax (1, (int) (centre / edgeFactor / binWidth));
+    auto last = juce::jmin (kHalfFrame, (int) (centre * edgeFactor / binWidth));
+    if (last <= first)
+        last = first + 1;
+    return { first, last };
+}
+
+void SpectrumAnalyser::analyseFrame (double sampleRate) noexcept
+{
+    spectrumWindow.multiplyWithWindowingTable (fftData.data(), (size_t) kFrameSize);
+    forwardFFT.performFrequencyOnlyForwardTransform (fftData.data(), false);
+
+    const auto binWidth = (float) sampleRate * 0.5f / (float) kHalfFrame;
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto [first, last] = binRangeOfBand (band, binWidth);
+        float sum = 0.0f;
+        for (int bin = first; bin < last; ++bin)
+            sum += fftData[(size_t) bin] / (float) kHalfFrame;
+
+        // Twice the mean magnitude: a full-scale sine inside one band reads about 0 dB.
+        const auto level = 2.0f * (sum / (float) (last - first));
+        spectrumBands[(size_t) band].store (toDisplayDecibels (level), std::memory_order_relaxed);
+    }
+}
+} // namespace tubolix

@@ -1,0 +1,117 @@
+#include "processor/TubolixAudioProcessor.h"
+
+#include "circuit/RoutingMix.h"
+#include "processor/ParameterIds.h"
+#include "processor/ParameterValues.h"
+
+namespace tubolix
+{
+TubolixAudioProcessor::TubolixAudioProcessor()
+    : AudioProcessor (createBuses())
+    , parameters (*this, nullptr, "Parameters", createParameterLayout())
+    , circuit (parameters, nodeBuffers)
+    , autogain (parameters, circuit, routing)
+    , bypass (rawParameter (parameters, ParameterIds::bypass))
+    , inputTrim (rawParameter (parameters, ParameterIds::inputTrim))
+    , outputTrim (rawParameter (parameters, ParameterIds::outputTrim))
+    , spectrumViz (rawParameter (parameters, ParameterIds::spectrumViz))
+    , variacVoltage (rawParameter (parameters, ParameterIds::variacVoltage))
+    , biasAdjust (rawParameter (parameters, ParameterIds::biasAdjust))
+{
+}
+
+TubolixAudioProcessor::~TubolixAudioProcessor() = default;
+
+juce::AudioProcessor::BusesProperties TubolixAudioProcessor::createBuses()
+{
+    auto buses = BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput ("Main", juce::AudioChannelSet::stereo(), true);
+    for (int node = 1; node <= kNumCircuitNodes; ++node)
+        buses = buses.withOutput ("Node" + juce::String (node), juce::AudioChannelSet::stereo(), true);
+    return buses.withOutput ("Cabinet", juce::AudioChannelSet::stereo(), true);
+}
+
+const juce::String TubolixAudioProcessor::getName() const
+{
+    return "Tubolix";
+}
+
+void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    for (auto& tap : nodeBuffers)
+    {
+        tap.setSize (getTotalNumOutputChannels(), samplesPerBlock);
+        tap.clear();
+    }
+    autogain.reset (sampleRate);
+}
+
+void TubolixAudioProcessor::releaseResources()
+{
+    for (int node = 0; node < kNumCircuitNodes; ++node)
+        nodeBuffers[(size_t) node].setSize (0, 0);
+}
+
+void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
+
+    const auto lastOutputChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (auto channel = getTotalNumInputChannels(); channel < lastOutputChannel; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (isOn (bypass))
+        return;
+
+    applyTrim (buffer, numChannels, valueOf (inputTrim));
+    inputMeter.measure (buffer, numChannels, numSamples);
+    circuit.processCircuitBlock (buffer, *this);
+    applyRoutingMix (routing, nodeBuffers, buffer, numSamples, false);
+    autogain.process (buffer, numSamples, numChannels);
+    applyTrim (buffer, buffer.getNumChannels(), valueOf (outputTrim));
+    copyCabinetTap (buffer, numChannels, numSamples);
+    applyRoutingMix (routing, nodeBuffers, buffer, numSamples, true);
+    outputMeter.measure (buffer, numChannels, numSamples);
+    if (isOn (spectrumViz) && numChannels > 0)
+        spectrum.push (buffer.getReadPointer (0), numSamples, currentSampleRate);
+    readouts.update (valueOf (variacVoltage), valueOf (biasAdjust));
+}
+
+void TubolixAudioProcessor::applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept
+{
+    const auto gain = juce::Decibels::decibelsToGain (decibels);
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.applyGain (channel, 0, buffer.getNumSamples(), gain);
+}
+
+void TubolixAudioProcessor::copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numChannels,
+                                            int numSamples) noexcept
+{
+    auto& tap = nodeBuffers[kCabinetNode];
+    // A host may deliver a longer block than it prepared for; the tap follows rather than overrun.
+    if (tap.getNumChannels() < numChannels || tap.getNumSamples() < numSamples)
+        tap.setSize (juce::jmax (numChannels, tap.getNumChannels()), juce::jmax (numSamples, tap.getNumSamples()),
+                     true, false, true);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        tap.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+}
+
+juce::AudioProcessorEditor* TubolixAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void TubolixAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void TubolixAudioProcessor::setStateInformation (const void*, int) {}
+} // namespace tubolix
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new tubolix::TubolixAudioProcessor();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "circuit/AmpCircuit.h"
+#include "circuit/NodeIndex.h"
+#include "circuit/RoutingMatrix.h"
+#include "processor/Autogain.h"
+#include "processor/LevelMeter.h"
+#include "processor/SpectrumAnalyser.h"
+#include "processor/SupplyReadouts.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tubolix
+{
+class TubolixAudioProcessor : public juce::AudioProcessor
+{
+public:
+    TubolixAudioProcessor();
+    ~TubolixAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    RoutingMatrix& getRouting() noexcept { return routing; }
+    const NodeBuffers& getNodeBuffers() const noexcept { return nodeBuffers; }
+    double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+
+    // What the editor shows, written by the audio thread and read without locking.
+    float inputRMS() const noexcept { return inputMeter.getRmsDb(); }
+    float outputRMS() const noexcept { return outputMeter.getRmsDb(); }
+    float inputPeak() const noexcept { return inputMeter.getPeakDb(); }
+    float outputPeak() const noexcept { return outputMeter.getPeakDb(); }
+    float spectrumBand (int band) const noexcept { return spectrum.getBandLevel (band); }
+    int acVoltage() const noexcept { return readouts.getAcVoltage(); }
+    int plateVoltage() const noexcept { return readouts.getPlateVoltage(); }
+    int biasCurrent() const noexcept { return readouts.getBiasCurrent(); }
+    int autogainStatus() const noexcept { return autogain.getStatus(); }
+
+private:
+    static BusesProperties createBuses();
+    void applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept;
+    void copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+    double currentSampleRate = 48000.0;
+    NodeBuffers nodeBuffers;
+    RoutingMatrix routing;
+    AmpCircuit circuit;
+    Autogain autogain;
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+    SpectrumAnalyser spectrum;
+    SupplyReadouts readouts;
+
+    const std::atomic<float>& bypass;
+    const std::atomic<float>& inputTrim;
+    const std::atomic<float>& outputTrim;
+    const std::atomic<float>& spectrumViz;
+    const std::atomic<float>& variacVoltage;
+    const std::atomic<float>& biasAdjust;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TubolixAudioProcessor)
+};
+} // namespace tubolix

@@ -1,0 +1,259 @@
+// A stand-in for the editor's side of JUCE's web bridge, installed before any page script runs.
+// It speaks the page-side protocol of JUCE's frontend library: the initialisation data, relay
+// events with their answers and echoes, native-function calls with their completions, and it
+// records everything the page sends in window.__fakeNative.
+(() => {
+    const config = window.__fakeNativeConfig ?? {};
+
+    const SLIDERS = {
+        bass: { start: 0, end: 10, interval: 0.1, value: 5 },
+        middle: { start: 0, end: 10, interval: 0.1, value: 5 },
+        treble: { start: 0, end: 10, interval: 0.1, value: 5 },
+        presence: { start: 0, end: 10, interval: 0.1, value: 5 },
+        preamp_gain: { start: 0, end: 11, interval: 0.1, value: 5 },
+        master_volume: { start: 0, end: 11, interval: 0.1, value: 3 },
+        bias_adjust: { start: 0, end: 100, interval: 0.1, value: 50, label: "%" },
+        // a choice parameter behind a slider relay: the relay's values are the indices
+        variac_voltage: { start: 0, end: 4, interval: 1, value: 4 },
+        input_trim: { start: -12, end: 12, interval: 0.1, value: 0, label: "dB" },
+        output_trim: { start: -12, end: 12, interval: 0.1, value: 0, label: "dB" },
+    };
+    const TOGGLES = {
+        bypass: false, autogain: false, mod_plexi_mid: false, mod_beef: false, mod_tight_bass: false, spectrum_viz: true,
+    };
+    const COMBOS = {
+        mod_gain_boost: { choices: ["Off", "Moderate", "Insane"], index: 0 },
+        mod_input_warmth: { choices: ["Stock", "Classic", "Dark", "VeryDark"], index: 0 },
+        oversampling: { choices: ["1x", "2x", "4x", "8x"], index: 0 },
+    };
+    const FUNCTIONS = [
+        "requestWindowResize", "getWindowSize", "setWindowSize", "finalizeResize", "setRouting", "setInputDest",
+        "loadPreset", "showSavePresetDialog", "showLoadPresetDialog", "getRoutingState", "showLoadIRDialog",
+        "clearIR", "getIRStatus",
+    ];
+    // hints and routing of the seven factory presets
+    const PRESETS = [
+        { routing: [], circuit: false, patchbay: false, inputDest: 0 },
+        { routing: [], circuit: false, patchbay: false, inputDest: 0 },
+        { routing: [], circuit: false, patchbay: false, inputDest: 0 },
+        { routing: [], circuit: false, patchbay: false, inputDest: 0 },
+        { routing: [[9, 5]], circuit: false, patchbay: false, inputDest: 0 },
+        { routing: [[2, 5], [4, 7]], circuit: false, patchbay: false, inputDest: 0 },
+        { routing: [], circuit: true, patchbay: true, inputDest: 2 },
+    ];
+
+    const omitted = new Set([...(config.omitSliders ?? []), ...(config.omitToggles ?? []), ...(config.omitCombos ?? [])]);
+    const sliders = Object.fromEntries(Object.entries(SLIDERS).filter(([name]) => ! omitted.has(name))
+        .map(([name, p]) => [name, { ...p, value: config.values?.[name] ?? p.value }]));
+    const toggles = Object.fromEntries(Object.entries(TOGGLES).filter(([name]) => ! omitted.has(name))
+        .map(([name, value]) => [name, config.values?.[name] ?? value]));
+    const combos = Object.fromEntries(Object.entries(COMBOS).filter(([name]) => ! omitted.has(name))
+        .map(([name, p]) => [name, { ...p, index: config.values?.[name] ?? p.index }]));
+    const functions = FUNCTIONS.filter((name) => ! (config.omitFunctions ?? []).includes(name)).sort();
+    const parameterOrder = ["bypass", "input_dest", "preamp_gain", "bass", "middle", "treble", "presence", "master_volume",
+        "variac_voltage", "bias_adjust", "mod_gain_boost", "mod_plexi_mid", "mod_input_warmth", "mod_beef",
+        "mod_tight_bass", "autogain", "oversampling", "spectrum_viz", "input_trim", "output_trim"];
+
+    const fake = {
+        events: [],
+        calls: [],
+        routing: (config.routing ?? []).map((pair) => pair.slice()),
+        inputDest: 0,
+        ir: config.ir ?? { loaded: false, fileName: "" },
+        answers: {},
+        held: new Map(),
+        sliders, toggles, combos,
+    };
+    window.__fakeNative = fake;
+
+    // The native side reaches the page only through evaluated scripts, which run later.
+    const emit = (eventId, payload) => setTimeout(() => {
+        window.__JUCE__.backend.emitByBackend(eventId, JSON.stringify(payload));
+    }, 0);
+
+    const float32 = (x) => Math.fround(x);
+    const snap = (p, x) => {
+        const clamped = Math.min(Math.max(x, p.start), p.end);
+        return p.interval > 0 ? p.start + Math.round((clamped - p.start) / p.interval) * p.interval : clamped;
+    };
+    const same = (a, b) => Math.abs(a - b) < 1e-6;
+
+    function sliderEvent(name, payload) {
+        const p = sliders[name];
+        if (p === undefined)
+            return;
+
+        if (payload.eventType === "requestInitialUpdate") {
+            emit(`__juce__slider${name}`, {
+                eventType: "propertiesChanged", start: p.start, end: p.end, skew: 1, name, label: p.label ?? "",
+                numSteps: Math.floor((p.end - p.start) / p.interval) + 1, interval: p.interval,
+                parameterIndex: parameterOrder.indexOf(name),
+            });
+            emit(`__juce__slider${name}`, { eventType: "valueChanged", value: float32(p.value) });
+        } else if (payload.eventType === "valueChanged") {
+            const value = snap(p, payload.value);
+            if (! same(value, p.value)) {
+                p.value = value;
+                emit(`__juce__slider${name}`, { eventType: "valueChanged", value: float32(value) });
+            }
+        }
+    }
+
+    function toggleEvent(name, payload) {
+        if (! (name in toggles))
+            return;
+
+        if (payload.eventType === "requestInitialUpdate") {
+            emit(`__juce__toggle${name}`, { eventType: "propertiesChanged", name, parameterIndex: parameterOrder.indexOf(name) });
+            emit(`__juce__toggle${name}`, { eventType: "valueChanged", value: toggles[name] });
+        } else if (payload.eventType === "valueChanged" && Boolean(payload.value) !== toggles[name]) {
+            toggles[name] = Boolean(payload.value);
+            emit(`__juce__toggle${name}`, { eventType: "valueChanged", value: toggles[name] });
+        }
+    }
+
+    function comboEvent(name, payload) {
+        const p = combos[name];
+        if (p === undefined)
+            return;
+
+        const last = p.choices.length - 1;
+        if (payload.eventType === "requestInitialUpdate") {
+            emit(`__juce__comboBox${name}`, {
+                eventType: "propertiesChanged", name, parameterIndex: parameterOrder.indexOf(name), choices: p.choices,
+            });
+            emit(`__juce__comboBox${name}`, { eventType: "valueChanged", value: float32(p.index / last) });
+        } else if (payload.eventType === "valueChanged") {
+            const index = Math.round(payload.value * last);
+            if (index !== p.index) {
+                p.index = index;
+                emit(`__juce__comboBox${name}`, { eventType: "valueChanged", value: float32(index / last) });
+            }
+        }
+    }
+
+    // Host automation, a preset or a state restore moving a parameter.
+    fake.setParameter = (name, value) => {
+        if (name in sliders) {
+            sliders[name].value = value;
+            emit(`__juce__slider${name}`, { eventType: "valueChanged", value: float32(value) });
+        } else if (name in toggles) {
+            toggles[name] = value;
+            emit(`__juce__toggle${name}`, { eventType: "valueChanged", value });
+        } else if (name in combos) {
+            combos[name].index = value;
+            emit(`__juce__comboBox${name}`, { eventType: "valueChanged", value: float32(value / (combos[name].choices.length - 1)) });
+        }
+    };
+
+    const runScript = (text) => (0, eval)(text);
+    const truthy = (c) => (typeof c === "boolean" ? c : typeof c === "number" ? Math.trunc(c) !== 0 : String(c) === "true");
+    const inRange = (i) => Number.isInteger(i) && i >= 0 && i <= 10;
+
+    const natives = {
+        requestWindowResize: (p) => p.length >= 3,
+        setWindowSize: (p) => p.length >= 2,
+        finalizeResize: () => true,
+        getWindowSize: () => JSON.stringify({ width: innerWidth, height: innerHeight, peerW: innerWidth, peerH: innerHeight, topW: innerWidth, topH: innerHeight }),
+        setRouting: (p) => {
+            if (p.length < 3)
+                return false;
+            const [s, d] = [Math.trunc(p[0]), Math.trunc(p[1])];
+            if (inRange(s) && inRange(d)) {
+                fake.routing = fake.routing.filter(([a, b]) => ! (a === s && b === d));
+                if (truthy(p[2]))
+                    fake.routing.push([s, d]);
+            }
+            return true;
+        },
+        setInputDest: (p) => {
+            if (p.length < 1)
+                return false;
+            fake.inputDest = Math.min(Math.max(Math.trunc(p[0]), 0), 10);
+            return true;
+        },
+        loadPreset: (p) => {
+            if (p.length < 1)
+                return "{}";
+            const preset = PRESETS[Math.trunc(p[0])];
+            if (preset === undefined)
+                return '{"expandCircuitPanel":false,"expandPatchbayPanel":false,"inputDest":0}';
+            fake.routing = preset.routing.map((pair) => pair.slice());
+            fake.inputDest = preset.inputDest;
+            return `{"expandCircuitPanel":${preset.circuit},"expandPatchbayPanel":${preset.patchbay},"inputDest":${preset.inputDest}}`;
+        },
+        showSavePresetDialog: () => true,
+        showLoadPresetDialog: () => true,
+        showLoadIRDialog: () => true,
+        clearIR: () => {
+            fake.ir = { loaded: false, fileName: "" };
+            runScript("if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }");
+            return true;
+        },
+        getIRStatus: () => `{"loaded":${fake.ir.loaded},"fileName":"${fake.ir.fileName}"}`,
+        getRoutingState: () => {
+            const pairs = fake.routing.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+            return `[${pairs.map(([s, d]) => `[${s},${d}]`).join(",")}]`;
+        },
+    };
+
+    const complete = (resultId, result) => emit("__juce__complete", { promiseId: resultId, result });
+
+    function invoke({ name, params, resultId }) {
+        fake.calls.push({ name, params, time: performance.now() });
+
+        // A held function keeps its answers until the test releases them.
+        if (fake.held.has(name)) {
+            fake.held.get(name).push(() => complete(resultId, answerFor(name, params)));
+            return;
+        }
+
+        complete(resultId, answerFor(name, params));
+    }
+
+    function answerFor(name, params) {
+        if (name in fake.answers)
+            return fake.answers[name];
+        return natives[name](params);
+    }
+
+    fake.hold = (name) => {
+        if (! fake.held.has(name))
+            fake.held.set(name, []);
+    };
+    fake.release = (name) => {
+        const waiting = fake.held.get(name) ?? [];
+        fake.held.delete(name);
+        waiting.forEach((answer) => answer());
+    };
+
+    const relayIds = [
+        ...Object.keys(sliders).map((name) => `__juce__slider${name}`),
+        ...Object.keys(toggles).map((name) => `__juce__toggle${name}`),
+        ...Object.keys(combos).map((name) => `__juce__comboBox${name}`),
+    ];
+
+    window.__JUCE__ = {
+        initialisationData: {
+            __juce__platform: ["linux"],
+            __juce__functions: functions,
+            __juce__sliders: Object.keys(sliders),
+            __juce__toggles: Object.keys(toggles),
+            __juce__comboBoxes: Object.keys(combos),
+            __juce__registeredGlobalEventIds: [...relayIds, "__juce__invoke"],
+        },
+        postMessage(text) {
+            const { eventId, payload } = JSON.parse(text);
+            fake.events.push({ eventId, payload, time: performance.now() });
+
+            if (eventId === "__juce__invoke")
+                invoke(payload);
+            else if (eventId.startsWith("__juce__slider"))
+                sliderEvent(eventId.slice("__juce__slider".length), payload);
+            else if (eventId.startsWith("__juce__toggle"))
+                toggleEvent(eventId.slice("__juce__toggle".length), payload);
+            else if (eventId.startsWith("__juce__comboBox"))
+                comboEvent(eventId.slice("__juce__comboBox".length), payload);
+        },
+    };
+})();

@@ -1,0 +1,74 @@
+#include "InputSignal.h"
+#include "ParameterSettings.h"
+#include "RenderOptions.h"
+#include "RenderReport.h"
+#include "RenderSession.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr int kRuntimeError = 1;
+constexpr int kUsageError = 2;
+
+int fail (int status, const juce::String& message)
+{
+    std::cerr << "tubolix-render: " << message << std::endl;
+    return status;
+}
+
+int run (const juce::StringArray& arguments)
+{
+    using namespace tubolix::render;
+
+    const auto parsed = parseRenderOptions (arguments, juce::File::getCurrentWorkingDirectory());
+    if (parsed.error.isNotEmpty())
+        return fail (kUsageError, parsed.error + " (see --help)");
+
+    const auto& options = parsed.options;
+    if (options.showHelp)
+    {
+        std::cout << usageText();
+        return 0;
+    }
+
+    tubolix::TubolixAudioProcessor processor;
+    if (const auto problem = checkAssignments (processor.getParameters(), options.assignments); problem.isNotEmpty())
+        return fail (kUsageError, problem);
+
+    std::unique_ptr<InputSignal> input;
+    if (options.input.has_value())
+    {
+        juce::String problem;
+        input = openInputFile (*options.input, problem);
+        if (input == nullptr)
+            return fail (kRuntimeError, problem);
+    }
+    else
+    {
+        input = makeDemoInput (options.demoSampleRate);
+    }
+
+    applyAssignments (processor.getParameters(), options.assignments);
+    for (const auto& cable : options.cables)
+        processor.getRouting().setConnection (cable.source, cable.destination, true);
+
+    if (const auto problem = renderToFile (processor, *input, options); problem.isNotEmpty())
+        return fail (kRuntimeError, problem);
+
+    if (options.report)
+        std::cout << makeRenderReport (processor) << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // Message-thread services (timers, async updates) exist for the processor's lifetime.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+    return run (arguments);
+}

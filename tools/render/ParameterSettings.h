@@ -1,0 +1,18 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tubolix::render
+{
+// Checks every --set against the processor's parameters: the identifier must exist and the value
+// must lie in the parameter's range (a choice or switch takes a whole index). Answers the first
+// problem, or an empty string when all are acceptable.
+juce::String checkAssignments (juce::AudioProcessorValueTreeState& parameters,
+                               const std::vector<ParameterAssignment>& assignments);
+
+// Sets the checked values through the host-facing path, as automation would.
+void applyAssignments (juce::AudioProcessorValueTreeState& parameters,
+                       const std::vector<ParameterAssignment>& assignments);
+} // namespace tubolix::render

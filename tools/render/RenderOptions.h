@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace tubolix::render
+{
+struct ParameterAssignment
+{
+    juce::String identifier;
+    float value = 0.0f;
+};
+
+struct Cable
+{
+    int source = 0;
+    int destination = 0;
+};
+
+enum class SampleFormat
+{
+    float32,
+    pcm24
+};
+
+struct RenderOptions
+{
+    std::optional<juce::File> input;
+    juce::File output;
+    double demoSampleRate = 48000.0;
+    std::vector<ParameterAssignment> assignments;
+    std::vector<Cable> cables;
+    juce::String busName = "Main";
+    int busIndex = 0;
+    int blockSize = 512;
+    SampleFormat format = SampleFormat::float32;
+    bool report = false;
+    bool showHelp = false;
+};
+
+struct ParsedOptions
+{
+    RenderOptions options;
+    juce::String error; // empty when the command line was understood
+};
+
+// Reads the command line (without the program name). Paths are resolved against workingDirectory.
+ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce::File& workingDirectory);
+
+juce::String usageText();
+} // namespace tubolix::render

@@ -1,0 +1,23 @@
+#include "RenderReport.h"
+
+namespace tubolix::render
+{
+juce::String makeRenderReport (const TubolixAudioProcessor& processor)
+{
+    juce::Array<juce::var> bands;
+    for (int band = 0; band < SpectrumAnalyser::kNumBands; ++band)
+        bands.add (processor.spectrumBand (band));
+
+    auto report = std::make_unique<juce::DynamicObject>();
+    report->setProperty ("inputRMS", processor.inputRMS());
+    report->setProperty ("outputRMS", processor.outputRMS());
+    report->setProperty ("inputPeak", processor.inputPeak());
+    report->setProperty ("outputPeak", processor.outputPeak());
+    report->setProperty ("spectrumBands", bands);
+    report->setProperty ("acVoltage", processor.acVoltage());
+    report->setProperty ("plateVoltage", processor.plateVoltage());
+    report->setProperty ("biasCurrent", processor.biasCurrent());
+    report->setProperty ("autogainStatus", processor.autogainStatus());
+    return juce::JSON::toString (juce::var (report.release()), true);
+}
+} // namespace tubolix::render

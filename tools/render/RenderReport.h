@@ -1,0 +1,9 @@
+#pragma once
+
+#include "processor/TubolixAudioProcessor.h"
+
+namespace tubolix::render
+{
+// One JSON object with the levels, spectrum, readouts and autogain status the processor holds.
+juce::String makeRenderReport (const TubolixAudioProcessor& processor);
+} // namespace tubolix::render

@@ -1,0 +1,78 @@
+#include "RenderSession.h"
+
+#include "ProgressBar.h"
+
+namespace tubolix::render
+{
+namespace
+{
+std::unique_ptr<juce::AudioFormatWriter> createWavWriter (std::unique_ptr<juce::OutputStream>& stream,
+                                                          double sampleRate, SampleFormat format)
+{
+    juce::WavAudioFormat wav;
+    const auto bitsPerSample = format == SampleFormat::float32 ? 32 : 24;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns the stream from here on
+    return writer;
+}
+
+juce::AudioBuffer<float> busView (TubolixAudioProcessor& processor, juce::AudioBuffer<float>& block, int busIndex)
+{
+    if (busIndex == 0)
+        return juce::AudioBuffer<float> (block.getArrayOfWritePointers(), 2, block.getNumSamples());
+    return processor.getBusBuffer (block, false, busIndex);
+}
+} // namespace
+
+juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input, const RenderOptions& options)
+{
+    const auto sampleRate = input.getSampleRate();
+    const auto totalSamples = input.getLengthInSamples();
+
+    juce::TemporaryFile temporary (options.output);
+    std::unique_ptr<juce::OutputStream> stream;
+    {
+        auto fileStream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        if (fileStream->failedToOpen())
+            return "cannot write " + options.output.getFullPathName() + ": "
+                   + fileStream->getStatus().getErrorMessage();
+        stream = std::move (fileStream);
+    }
+    auto writer = createWavWriter (stream, sampleRate, options.format);
+    if (writer == nullptr)
+        return "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
+
+    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+    processor.prepareToPlay (sampleRate, options.blockSize);
+
+    const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
+    juce::MidiBuffer midi;
+    ProgressBar progress;
+
+    for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+    {
+        // The last block is simply shorter, as a host may deliver it.
+        const auto blockLength = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples - position);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, blockLength);
+        block.clear();
+        input.read (block, position, blockLength);
+
+        processor.processBlock (block, midi);
+
+        const auto bus = busView (processor, block, options.busIndex);
+        if (! writer->writeFromAudioSampleBuffer (bus, 0, blockLength))
+            return "cannot write " + options.output.getFullPathName() + ": the disk refused the audio data";
+        progress.show (position + blockLength, totalSamples);
+    }
+    progress.finish();
+    processor.releaseResources();
+
+    writer.reset();
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return "cannot move the rendered audio into " + options.output.getFullPathName();
+    return {};
+}
+} // namespace tubolix::render
