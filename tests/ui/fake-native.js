@@ -151,7 +151,17 @@
     const inRange = (i) => Number.isInteger(i) && i >= 0 && i <= 10;
 
     const natives = {
-        requestWindowResize: (p) => p.length >= 3,
+        requestWindowResize: (p) => {
+            if (p.length < 3)
+                return false;
+            // like the editor: the window follows later, at the scale it has now
+            const width = Math.min(Math.max(Math.trunc(p[0]), 400), 2240);
+            const height = Math.min(Math.max(Math.trunc(p[1]), 250), 1400);
+            const scale = innerHeight / 722;
+            if (typeof window.__fakeResizeWindow === "function" && config.resizeWindow !== false)
+                setTimeout(() => window.__fakeResizeWindow(Math.trunc(width * scale), Math.trunc(height * scale)), 0);
+            return true;
+        },
         setWindowSize: (p) => p.length >= 2,
         finalizeResize: () => true,
         getWindowSize: () => JSON.stringify({ width: innerWidth, height: innerHeight, peerW: innerWidth, peerH: innerHeight, topW: innerWidth, topH: innerHeight }),

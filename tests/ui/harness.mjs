@@ -102,6 +102,8 @@ export async function openPage(context, url, { config = {}, viewport = { width: 
     page.on("console", (message) => logs.push(message.text()));
     page.on("pageerror", (error) => errors.push(error));
 
+    // the editor resizes its window when the page asks; the viewport stands in for it
+    await page.exposeFunction("__fakeResizeWindow", (width, height) => page.setViewportSize({ width, height }));
     await page.addInitScript(`window.__fakeNativeConfig = ${JSON.stringify(config)};`);
     await page.addInitScript({ path: fakeNativeScript });
     await page.goto(url);
