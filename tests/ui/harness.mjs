@@ -92,14 +92,21 @@ export function suite(hooks) {
     };
 }
 
-// Opens the page with a fake native side; resolves once the page has asked for its window size.
+// Opens the page with a fake native side; resolves once the page has finished starting up.
 export async function openPage(context, url, { config = {}, viewport = { width: 554, height: 722 } } = {}) {
     const page = await context.newPage();
     await page.setViewportSize(viewport);
 
     const logs = [];
     const errors = [];
-    page.on("console", (message) => logs.push(message.text()));
+    let started;
+    const startedUp = new Promise((resolve) => { started = resolve; });
+    page.on("console", (message) => {
+        logs.push(message.text());
+        // the page's last start-up step: 100 ms in, it asks for its window size
+        if (message.text().startsWith("Tubolix: Requesting window resize to"))
+            started();
+    });
     page.on("pageerror", (error) => errors.push(error));
 
     // the editor resizes its window when the page asks; the viewport stands in for it
@@ -107,7 +114,7 @@ export async function openPage(context, url, { config = {}, viewport = { width: 
     await page.addInitScript(`window.__fakeNativeConfig = ${JSON.stringify(config)};`);
     await page.addInitScript({ path: fakeNativeScript });
     await page.goto(url);
-    await page.waitForFunction(() => window.__fakeNative.calls.some((call) => call.name === "requestWindowResize"));
+    await startedUp;
     // every relay has had its initial value by now; let the echoes settle
     await page.waitForTimeout(20);
 
