@@ -18,11 +18,17 @@ async function openModsPanel(ui) {
     await ui.settle(350);
 }
 
-async function open(config, knob) {
+async function openWithModsPanel(config) {
     const page = await ui.open({ config });
-    if (await page.page.locator(`#center-panel ${knob}`).count() > 0)
-        await openModsPanel(page);
+    await openModsPanel(page);
     return page;
+}
+
+// Cases share one page: the host puts the parameter where the case starts.
+async function startFrom(page, relay, value) {
+    await page.setParameter(relay, value);
+    await page.settle();
+    await page.clearCalls();
 }
 
 async function dragVertically(page, center, distance, { steps = 10, shift = false } = {}) {
@@ -49,19 +55,20 @@ describe("knobs", () => {
             { knob: "#input-trim-knob", relay: "input_trim", from: 0, distance: 50, expected: 10.8 },
         ];
 
+        const page = await openWithModsPanel();
         for (const c of cases) {
-            const page = await open({ values: { [c.relay]: c.from } }, c.knob);
+            await startFrom(page, c.relay, c.from);
             await dragVertically(page.page, await page.center(c.knob), c.distance, { shift: c.shift });
             await page.settle();
 
             assert.ok(Math.abs((await page.parameter(c.relay)) - c.expected) < 1e-6,
                       `${c.knob}: ${await page.parameter(c.relay)} != ${c.expected}`);
-            const kinds = (await sliderEvents(page, c.relay)).map((e) => e.eventType).filter((k) => k !== "requestInitialUpdate");
+            const kinds = (await sliderEvents(page, c.relay)).map((e) => e.eventType);
             assert.equal(kinds[0], "sliderDragStarted", c.knob);
             assert.equal(kinds.at(-1), "sliderDragEnded", c.knob);
             assert.equal(kinds.filter((k) => k === "sliderDragStarted").length, 1, c.knob);
-            await page.close();
         }
+        await page.close();
     });
 
     test("a slow fine drag keeps moving although each pixel is smaller than the parameter's step", async () => {
@@ -84,8 +91,9 @@ describe("knobs", () => {
             { knob: "#bias-knob", relay: "bias_adjust", from: 98, notches: 2, delta: -100, expected: 100 },
         ];
 
+        const page = await openWithModsPanel();
         for (const c of cases) {
-            const page = await open({ values: { [c.relay]: c.from } }, c.knob);
+            await startFrom(page, c.relay, c.from);
             const center = await page.center(c.knob);
             await page.page.mouse.move(center.x, center.y);
             if (c.shift)
@@ -98,8 +106,8 @@ describe("knobs", () => {
 
             assert.ok(Math.abs((await page.parameter(c.relay)) - c.expected) < 1e-6,
                       `${JSON.stringify(c)} gave ${await page.parameter(c.relay)}`);
-            await page.close();
         }
+        await page.close();
     });
 
     test("Ctrl-press and double click return a knob to the middle of its range without starting a drag", async () => {
@@ -110,8 +118,9 @@ describe("knobs", () => {
             { knob: "#output-trim-knob", relay: "output_trim", from: -9, expected: 0 },
         ];
 
+        const page = await openWithModsPanel();
         for (const c of cases) {
-            const page = await open({ values: { [c.relay]: c.from } }, c.knob);
+            await startFrom(page, c.relay, c.from);
             const center = await page.center(c.knob);
 
             await page.page.keyboard.down("Control");
@@ -128,12 +137,12 @@ describe("knobs", () => {
             await page.page.mouse.dblclick(center.x, center.y);
             await page.settle();
             assert.ok(Math.abs((await page.parameter(c.relay)) - c.expected) < 1e-6, `double click ${c.knob}`);
-            await page.close();
         }
+        await page.close();
     });
 
     test("arrow keys step 1 % of the range, Home and End jump to the ends", async () => {
-        const page = await open({ values: { bass: 5, preamp_gain: 5, bias_adjust: 50 } }, "#bias-knob");
+        const page = await openWithModsPanel();
         const steps = [
             { knob: "#bass-knob", key: "ArrowUp", relay: "bass", expected: 5.1 },
             { knob: "#bass-knob", key: "ArrowRight", relay: "bass", expected: 5.2 },

@@ -104,14 +104,17 @@ describe("drawing and removing cables", () => {
             { from: "#node-4", to: { x: 530, y: 600 }, calls: [], classes: null },
         ];
 
+        const page = await openPatchbay({ viewport: { width: 749, height: 722 } });
         for (const c of cases) {
-            const page = await openPatchbay({ viewport: { width: 749, height: 722 } });
             await dragBetween(page, c.from, c.to);
             const drawn = await cables(page);
             assert.deepEqual(drawn.map((cable) => cable.classes), c.classes === null ? [] : [c.classes], JSON.stringify(c));
             assert.deepEqual((await page.callLog()).map((call) => [call.name, call.params]), c.calls, JSON.stringify(c));
-            await page.close();
+
+            await page.page.$$eval("#cable-layer path", (paths) => paths.forEach((p) => p.dispatchEvent(new MouseEvent("click"))));
+            await page.clearCalls();
         }
+        await page.close();
     });
 
     test("a cable into GUITAR stays drawn and is logged as skipped; the guitar cable clears the input on removal", async () => {
@@ -166,6 +169,19 @@ describe("drawing and removing cables", () => {
         const strip = (css) => css.replace(/transform:[^;]*;/, "");
         assert.equal(strip(lineAfter), strip(lineBefore));
         assert.notEqual(lineAfter, lineBefore);
+
+        // a burst of moves within one frame costs one update
+        await page.page.mouse.move(start.x, start.y);
+        await page.page.mouse.down();
+        const stopBurst = await startMutationLog(page.page);
+        await page.page.evaluate(([x, y]) => new Promise((resolve) => {
+            for (let i = 0; i < 25; ++i)
+                document.dispatchEvent(new MouseEvent("mousemove", { clientX: x - 60, clientY: y + i * 4, bubbles: true }));
+            requestAnimationFrame(() => requestAnimationFrame(resolve));
+        }), [start.x, start.y]);
+        const burst = await stopBurst();
+        await page.page.mouse.up();
+        assert.deepEqual(burst.map((m) => [m.target, m.attribute]), [["div.drag-line", "style"]]);
         await page.close();
     });
 });
