@@ -249,6 +249,16 @@ describe("redrawing from the routing", () => {
         await page.close();
     });
 
+    test("a routing answer that does not parse leaves the drawn cables alone", async () => {
+        const page = await openPatchbay();
+        await dragBetween(page, "#node-1", "#node-2");
+        await page.page.evaluate(() => { window.__fakeNative.answers.getRoutingState = "[[1,"; });
+        await page.page.evaluate(() => window.syncPatchbayFromRouting());
+        assert.ok(page.logs.some((l) => l.startsWith("[PATCHBAY] syncPatchbayFromRouting error:")));
+        assert.equal((await cables(page)).length, 1);
+        await page.close();
+    });
+
     test("without setRouting a cable is still drawn and the page says why nothing was sent", async () => {
         const page = await openPatchbay({ config: { omitFunctions: ["setRouting", "getRoutingState"] } });
         await dragBetween(page, "#node-1", "#node-2");
