@@ -7,7 +7,7 @@ import { scripts, startMutationLog, suite } from "./harness.mjs";
 const ui = suite({ before, after });
 
 const styleOf = (page, selector) => page.page.locator(selector).evaluate((e) => ({
-    height: parseFloat(e.style.height), bottom: parseFloat(e.style.bottom), color: getComputedStyle(e).backgroundColor,
+    height: parseFloat(e.style.height), bottom: parseFloat(e.style.bottom), color: e.style.backgroundColor,
 }));
 // style text keeps six significant digits
 const closeTo = (actual, expected) => Math.abs(actual - expected) < 1e-3;
@@ -40,7 +40,6 @@ describe("level meters", () => {
 
             for (let slot = 0; slot < 4; ++slot) {
                 await page.push(scripts.meters(...slots[slot]));
-                await page.settle(130);
                 const [selector, property] = views[slot];
                 const style = await styleOf(page, selector);
                 assert.ok(closeTo(style[property], c.percent), `${selector} at ${c.db} dB: ${style[property]}`);
