@@ -73,5 +73,5 @@ try {
     console.log(`wrote ${path.relative(root, output)}`);
 } finally {
     await browser.close();
-    fs.rmSync(userDataDir, { recursive: true, force: true });
+    fs.rmSync(userDataDir, { recursive: true, force: true, maxRetries: 3 });
 }

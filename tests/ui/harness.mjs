@@ -68,7 +68,11 @@ export async function launchBrowser() {
         context,
         close: async () => {
             await context.close();
-            fs.rmSync(userDataDir, { recursive: true, force: true });
+            // a helper process still winding down may write its last state file after the close
+            for (let attempt = 0; attempt < 3 && fs.existsSync(userDataDir); ++attempt) {
+                fs.rmSync(userDataDir, { recursive: true, force: true, maxRetries: 3 });
+                await new Promise((resolve) => setTimeout(resolve, 200));
+            }
         },
     };
 }
