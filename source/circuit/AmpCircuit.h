@@ -22,8 +22,7 @@ public:
 
 private:
     void shapeTaps (int numChannels, int numSamples);
-    void copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, const juce::AudioProcessor& processor,
-                              int numSamples);
+    void copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, const juce::AudioProcessor& processor, int numSamples);
 
     CircuitControls controls;
     NodeBuffers& taps;

@@ -27,13 +27,13 @@ bool movedBeyond (float a, float b, float tolerance) noexcept
 
 bool AutogainSnapshot::differsNoticeablyFrom (const AutogainSnapshot& other) const noexcept
 {
-    return modInputWarmth != other.modInputWarmth || modGainBoost != other.modGainBoost
-           || movedBeyond (masterVolume, other.masterVolume, kToneControlTolerance)
-           || movedBeyond (presence, other.presence, kToneControlTolerance)
-           || movedBeyond (treble, other.treble, kToneControlTolerance)
-           || movedBeyond (middle, other.middle, kToneControlTolerance)
-           || movedBeyond (bass, other.bass, kToneControlTolerance)
-           || movedBeyond (preampGain, other.preampGain, kPreampGainTolerance) || routingHash != other.routingHash;
+    return modInputWarmth != other.modInputWarmth || modGainBoost != other.modGainBoost ||
+           movedBeyond (masterVolume, other.masterVolume, kToneControlTolerance) ||
+           movedBeyond (presence, other.presence, kToneControlTolerance) ||
+           movedBeyond (treble, other.treble, kToneControlTolerance) ||
+           movedBeyond (middle, other.middle, kToneControlTolerance) ||
+           movedBeyond (bass, other.bass, kToneControlTolerance) ||
+           movedBeyond (preampGain, other.preampGain, kPreampGainTolerance) || routingHash != other.routingHash;
 }
 
 Autogain::Autogain (juce::AudioProcessorValueTreeState& parameters, AmpCircuit& ampCircuit,
@@ -152,9 +152,9 @@ float Autogain::compensationFor (float ratio) noexcept
 
 AutogainSnapshot Autogain::takeSnapshot() const noexcept
 {
-    return { valueOf (preampGain), valueOf (bass),         valueOf (middle),
-             valueOf (treble),     valueOf (presence),     valueOf (masterVolume),
-             choiceIndex (modGainBoost), choiceIndex (modInputWarmth), routing.routingHash() };
+    return { valueOf (preampGain), valueOf (bass),         valueOf (middle),           valueOf (treble),
+             valueOf (presence),   valueOf (masterVolume), choiceIndex (modGainBoost), choiceIndex (modInputWarmth),
+             routing.routingHash() };
 }
 
 void Autogain::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept

@@ -1,0 +1,120 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace tubolix::test
+{
+namespace
+{
+constexpr int kBlock = 64;
+
+std::vector<float> testSignal()
+{
+    return sine (440.0f, 48000.0, kBlock, 0.5f);
+}
+
+TEST (ProcessBlock, BypassPassesTheInputAndSilencesEverythingElse)
+{
+    ProcessorHarness harness (48000.0, kBlock);
+    harness.process (testSignal());
+    const auto inputRms = harness.processor.inputRMS();
+    const auto outputPeak = harness.processor.outputPeak();
+
+    harness.set ("bypass", 1.0f);
+    harness.set ("input_trim", -12.0f);
+    const auto input = sine (100.0f, 48000.0, kBlock, 0.9f);
+    auto buffer = harness.makeBuffer (input);
+    for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
+        buffer.setSample (channel, 3, 0.7f); // stale data a host may leave in output channels
+    harness.process (buffer);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < kBlock; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), input[(size_t) i]);
+    for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
+        EXPECT_EQ (buffer.getMagnitude (channel, 0, kBlock), 0.0f) << "channel " << channel;
+    EXPECT_EQ (harness.processor.inputRMS(), inputRms);
+    EXPECT_EQ (harness.processor.outputPeak(), outputPeak);
+}
+
+TEST (ProcessBlock, InputTrimScalesTheSignalBeforeTheCircuit)
+{
+    for (auto [trim, gain] : { std::pair{ -12.0f, 0.25118864f }, { 0.0f, 1.0f }, { 6.0f, 1.9952623f } })
+    {
+        ProcessorHarness harness (48000.0, 4);
+        harness.set ("input_trim", trim);
+        harness.process ({ 0.1f, -0.2f, 0.3f, 0.0f });
+        EXPECT_FLOAT_EQ (harness.tap (0, 0), 0.1f * gain) << "trim " << trim;
+        EXPECT_FLOAT_EQ (harness.tap (0, 2), 0.3f * gain) << "trim " << trim;
+    }
+}
+
+TEST (ProcessBlock, OutputTrimScalesTheNodeBusesAndTheCabinetBusStaysSilent)
+{
+    ProcessorHarness harness (48000.0, kBlock);
+    harness.set ("output_trim", -6.0f);
+    auto buffer = harness.process (testSignal());
+    const auto gain = juce::Decibels::decibelsToGain (-6.0f);
+
+    for (int node = 0; node < 10; ++node)
+    {
+        const auto bus = harness.bus (buffer, node + 1);
+        for (int i = 0; i < kBlock; i += 7)
+            EXPECT_FLOAT_EQ (bus.getSample (1, i), harness.tap (node, i, 1) * gain) << "Node" << node + 1;
+    }
+    const auto cabinet = harness.bus (buffer, 11);
+    EXPECT_EQ (cabinet.getMagnitude (0, kBlock), 0.0f);
+}
+
+TEST (ProcessBlock, OversamplingChoiceChangesNothing)
+{
+    auto render = [] (float oversampling)
+    {
+        ProcessorHarness harness (48000.0, kBlock);
+        harness.set ("oversampling", oversampling);
+        harness.set ("preamp_gain", 9.0f);
+        return harness.process (testSignal());
+    };
+    const auto plain = render (0.0f);
+    const auto eightTimes = render (3.0f);
+
+    for (int channel = 2; channel < plain.getNumChannels(); ++channel)
+        for (int i = 0; i < kBlock; ++i)
+            ASSERT_EQ (plain.getSample (channel, i), eightTimes.getSample (channel, i));
+}
+
+TEST (ProcessBlock, SurvivesBlocksLongerThanPreparedAndEmptyBlocks)
+{
+    ProcessorHarness harness (48000.0, 32);
+    harness.processor.getRouting().setConnection (10, 2, true);
+    harness.processor.getRouting().setConnection (3, 3, true);
+    harness.set ("autogain", 1.0f);
+
+    auto longBlock = harness.process (sine (220.0f, 48000.0, 64, 0.8f));
+    for (int channel = 0; channel < longBlock.getNumChannels(); ++channel)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE (std::isfinite (longBlock.getSample (channel, i)));
+    EXPECT_NEAR (harness.bus (longBlock, 1).getSample (0, 63), harness.tap (0, 63), 1e-6f);
+
+    harness.process (std::vector<float>{});
+    EXPECT_EQ (harness.processor.inputRMS(), -60.0f);
+}
+
+TEST (ProcessBlock, StepsActOnTheFirstTwoChannelsOnly)
+{
+    ProcessorHarness harness (48000.0, 4);
+    auto layout = harness.processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (harness.processor.setBusesLayout (layout));
+    harness.processor.prepareToPlay (48000.0, 4);
+    harness.set ("input_trim", -12.0f);
+
+    auto buffer = harness.makeBuffer ({ 1.0f, 1.0f, 1.0f, 1.0f });
+    harness.process (buffer);
+
+    // Mono input: channel 1 belongs to the outputs and starts silent.
+    EXPECT_NEAR (harness.processor.inputRMS(), -12.0f, 0.01f);
+    EXPECT_EQ (harness.processor.getNodeBuffers()[10].getSample (0, 0), buffer.getSample (0, 0));
+}
+} // namespace
+} // namespace tubolix::test

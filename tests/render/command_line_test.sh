@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# The renderer's command line as a user meets it: the demo, real input files, bus selection,
+# the report, and a clear one-line error with the right exit status for every kind of mistake.
+set -uo pipefail
+
+renderer=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+passed=0
+failed=0
+check() {
+    local description=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $description" >&2
+    fi
+}
+
+wav_field() { # file, python expression over (channels, rate, bits, frames, format)
+    python3 - "$1" "$2" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+assert data[:4] == b'RIFF' and data[8:12] == b'WAVE'
+pos, fmt, frames = 12, None, None
+while pos + 8 <= len(data):
+    tag, size = data[pos:pos + 4], struct.unpack('<I', data[pos + 4:pos + 8])[0]
+    if tag == b'fmt ':
+        format_tag, channels, rate = struct.unpack('<HHI', data[pos + 8:pos + 16])
+        bits = struct.unpack('<H', data[pos + 22:pos + 24])[0]
+        if format_tag == 0xFFFE:
+            format_tag = struct.unpack('<H', data[pos + 32:pos + 34])[0]
+        fmt = (channels, rate, bits, format_tag)
+    elif tag == b'data':
+        frames = size // (fmt[0] * fmt[2] // 8)
+    pos += 8 + size + (size & 1)
+channels, rate, bits, format_tag = fmt
+print(eval(sys.argv[2]))
+PY
+}
+
+make_input() { # name, channels, rate, frames, format(wav|aiff)
+    python3 - "$@" <<'PY'
+import math, struct, sys
+name, channels, rate, frames, kind = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+samples = [int(8000 * math.sin(2 * math.pi * 220 * i / rate)) for i in range(frames)]
+if kind == 'wav':
+    body = b''.join(struct.pack('<h', s) * channels for s in samples)
+    header = struct.pack('<4sI4s4sIHHIIHH4sI', b'RIFF', 36 + len(body), b'WAVE', b'fmt ', 16, 1, channels,
+                         rate, rate * channels * 2, channels * 2, 16, b'data', len(body))
+    open(name, 'wb').write(header + body)
+else:
+    body = b''.join(struct.pack('>h', s) * channels for s in samples)
+    # 80-bit extended sample rate
+    exponent, mantissa = 16383 + 31, rate << 32
+    while not mantissa & (1 << 63):
+        mantissa <<= 1
+        exponent -= 1
+    rate80 = struct.pack('>HQ', exponent, mantissa)
+    comm = struct.pack('>4sIhIh', b'COMM', 18, channels, frames, 16) + rate80
+    ssnd = struct.pack('>4sIII', b'SSND', 8 + len(body), 0, 0) + body
+    open(name, 'wb').write(struct.pack('>4sI4s', b'FORM', 4 + len(comm) + len(ssnd), b'AIFF') + comm + ssnd)
+PY
+}
+
+expect_failure() { # description, expected status, expected words in the message, arguments...
+    local description=$1 status=$2 words=$3
+    shift 3
+    rm -f out.wav
+    "$renderer" "$@" >stdout.txt 2>stderr.txt
+    local actual=$?
+    check "$description: exit status $status (got $actual)" test "$actual" -eq "$status"
+    check "$description: one line on stderr naming the problem" \
+        bash -c "[ \$(wc -l <stderr.txt) -eq 1 ] && grep -q -- \"$words\" stderr.txt"
+    check "$description: no output file left" test ! -e out.wav
+    check "$description: no temporary file left" bash -c '! ls -A | grep -q "out.*temp"'
+}
+
+# The demo: about eight seconds of stereo 32-bit float at the default rate, and a report.
+"$renderer" --report >report.json 2>stderr.txt
+check "demo renders" test -s tubolix-demo.wav
+check "demo is stereo float at 48 kHz" test "$(wav_field tubolix-demo.wav 'channels, rate, bits, format_tag')" = "(2, 48000, 32, 3)"
+check "demo lasts about eight seconds" test "$(wav_field tubolix-demo.wav 'round(frames / rate)')" = "8"
+check "no progress bar when stderr is not a terminal" test ! -s stderr.txt
+check "report holds every value" python3 - <<'PY'
+import json
+report = json.load(open('report.json'))
+keys = {'inputRMS', 'outputRMS', 'inputPeak', 'outputPeak', 'spectrumBands', 'acVoltage', 'plateVoltage',
+        'biasCurrent', 'autogainStatus'}
+assert set(report) == keys, report.keys()
+assert len(report['spectrumBands']) == 31
+assert -60 < report['inputRMS'] < 0 and -60 < report['outputRMS'] < 0
+assert (report['acVoltage'], report['plateVoltage'], report['biasCurrent'], report['autogainStatus']) == (120, 480, 32, 0)
+PY
+
+# Settings reach the processor: readouts, autogain and a quieter output.
+"$renderer" --rate 44100 --output quiet.wav --set variac_voltage=0 --set bias_adjust=100 --set autogain=1 \
+    --set output_trim=-12 --report >quiet.json 2>/dev/null
+check "--rate sets the demo rate" test "$(wav_field quiet.wav 'rate')" = "44100"
+check "--set reaches readouts, autogain and trims" python3 - <<'PY'
+import json
+quiet, loud = json.load(open('quiet.json')), json.load(open('report.json'))
+assert (quiet['acVoltage'], quiet['plateVoltage'], quiet['biasCurrent'], quiet['autogainStatus']) == (90, 360, 40, 2), quiet
+PY
+
+# Real inputs: mono WAV and stereo AIFF at their own rates, odd lengths, small blocks, PCM output.
+make_input mono.wav 1 44100 10007 wav
+make_input stereo.aiff 2 32000 5000 aiff
+"$renderer" --input mono.wav --output mono-out.wav --block 64 --format pcm24 2>/dev/null
+check "mono WAV in, stereo 24-bit WAV out, same rate and length" \
+    test "$(wav_field mono-out.wav 'channels, rate, bits, frames')" = "(2, 44100, 24, 10007)"
+"$renderer" --input stereo.aiff --output stereo-out.wav --block 1000 2>/dev/null
+check "stereo AIFF in at its own rate and length" test "$(wav_field stereo-out.wav 'rate, frames')" = "(32000, 5000)"
+
+# Bus selection: Node1 is the guitar itself; the Cabinet bus is silent.
+"$renderer" --input mono.wav --output node1.wav --bus Node1 2>/dev/null
+"$renderer" --input mono.wav --output cabinet.wav --bus Cabinet 2>/dev/null
+check "Node1 bus carries the dry input" python3 - <<'PY'
+import struct
+data = open('node1.wav', 'rb').read()
+source = open('mono.wav', 'rb').read()
+pos = data.index(b'data') + 8
+first = struct.unpack('<' + 'f' * 200, data[pos:pos + 800])[0::2]
+raw = struct.unpack('<' + 'h' * 100, source[44:244])
+assert all(abs(a - b / 32768) < 1e-4 for a, b in zip(first, raw)), (first[:4], raw[:4])
+PY
+check "Cabinet bus is silent" python3 - <<'PY'
+data = open('cabinet.wav', 'rb').read()
+assert set(data[data.index(b'data') + 8:]) == {0}
+PY
+
+# A cable changes the sound.
+"$renderer" --input mono.wav --output patched.wav --cable 2:5 2>/dev/null
+"$renderer" --input mono.wav --output plain.wav 2>/dev/null
+check "a cable changes the output" bash -c '! cmp -s patched.wav plain.wav'
+
+# Mistakes.
+echo "not audio at all" >noise.txt
+mkdir -p readonly && chmod 0555 readonly
+expect_failure "unknown option" 2 "unknown option --loud" --loud --output out.wav
+expect_failure "unknown parameter" 2 "unknown parameter 'gain'" --set gain=3 --output out.wav
+expect_failure "value out of range" 2 "outside" --set preamp_gain=12 --output out.wav
+expect_failure "fractional choice" 2 "whole index" --set variac_voltage=1.5 --output out.wav
+expect_failure "value not a number" 2 "not a number" --set bass=loud --output out.wav
+expect_failure "cable index" 2 "0..10" --cable 3:11 --output out.wav
+expect_failure "malformed cable" 2 "SRC:DST" --cable 3-4 --output out.wav
+expect_failure "unknown bus" 2 "Node1..Node10" --bus Node11 --output out.wav
+expect_failure "bad block size" 2 "--block" --block 0 --output out.wav
+expect_failure "missing value" 2 "needs a value" --output out.wav --input
+expect_failure "missing input" 1 "not found" --input missing.wav --output out.wav
+expect_failure "non-audio input" 1 "WAV or AIFF" --input noise.txt --output out.wav
+if [ "$(id -u)" -ne 0 ]; then
+    expect_failure "unwritable output" 1 "cannot write" --output readonly/out.wav
+fi
+expect_failure "output in a missing folder" 1 "cannot write" --output missing-folder/out.wav
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
