@@ -34,6 +34,8 @@ as_root() {
 }
 
 install_build_packages() {
+    # Debian's nodejs comes without npm; a node from elsewhere may bundle its own.
+    command -v npm >/dev/null 2>&1 || build_packages+=(npm)
     local missing=()
     for package in "${build_packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
@@ -130,8 +132,19 @@ unpack_juce_source() {
     rm -rf "$work"
 }
 
+# The page's browser tests drive Debian's chromium through playwright-core, pinned by the lock file.
+install_page_test_packages() {
+    local lock="$project_root/package-lock.json" installed="$project_root/node_modules/.package-lock.json"
+    [ -f "$lock" ] || return 0
+    if [ ! -f "$installed" ] || [ "$lock" -nt "$installed" ]; then
+        log "installing the page test packages"
+        (cd "$project_root" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
+
 main() {
     install_build_packages
+    install_page_test_packages
     mkdir -p "$deps_dir"
     if [[ "$(juce_tree_version)" != 8.* ]]; then
         unpack_juce_source
