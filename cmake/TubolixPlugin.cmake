@@ -36,8 +36,15 @@ target_compile_definitions(Tubolix
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# The built-in cabinet impulse response, embedded in the program.
+juce_add_binary_data(TubolixCabinetData
+    HEADER_NAME CabinetBinaryData.h
+    NAMESPACE CabinetBinaryData
+    SOURCES "${CMAKE_SOURCE_DIR}/resources/2 x 12 CABINET.WAV")
+
 target_link_libraries(Tubolix
     PRIVATE
+        TubolixCabinetData
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_gui_extra

@@ -3,6 +3,7 @@
 #include "circuit/RoutingMix.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterValues.h"
+#include "state/PresetFiles.h"
 
 namespace tubolix
 {
@@ -18,6 +19,8 @@ TubolixAudioProcessor::TubolixAudioProcessor()
     , variacVoltage (rawParameter (parameters, ParameterIds::variacVoltage))
     , biasAdjust (rawParameter (parameters, ParameterIds::biasAdjust))
 {
+    factoryPresets = buildFactoryPresets();
+    loadDefaultImpulseResponse();
 }
 
 TubolixAudioProcessor::~TubolixAudioProcessor() = default;
@@ -46,6 +49,7 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         tap.clear();
     }
     autogain.reset (sampleRate);
+    cabinet.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
 }
 
 void TubolixAudioProcessor::releaseResources()
@@ -72,6 +76,7 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     circuit.processCircuitBlock (buffer, *this);
     applyRoutingMix (routing, nodeBuffers, buffer, numSamples, false);
     autogain.process (buffer, numSamples, numChannels);
+    cabinet.process (buffer, numSamples);
     applyTrim (buffer, buffer.getNumChannels(), valueOf (outputTrim));
     copyCabinetTap (buffer, numChannels, numSamples);
     applyRoutingMix (routing, nodeBuffers, buffer, numSamples, true);
@@ -106,9 +111,68 @@ juce::AudioProcessorEditor* TubolixAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void TubolixAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void TubolixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    stateDocument.writeState (destination);
+}
 
-void TubolixAudioProcessor::setStateInformation (const void*, int) {}
+void TubolixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreStateInformation (data, sizeInBytes);
+}
+
+bool TubolixAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
+{
+    return stateDocument.restoreState (data, sizeInBytes);
+}
+
+juce::String TubolixAudioProcessor::createPresetText()
+{
+    return stateDocument.createPresetText();
+}
+
+bool TubolixAudioProcessor::loadPresetDocument (const juce::XmlElement& document)
+{
+    return stateDocument.loadPresetDocument (document);
+}
+
+juce::File TubolixAudioProcessor::getPresetsFolder()
+{
+    return tubolix::getPresetsFolder();
+}
+
+bool TubolixAudioProcessor::savePresetToFile (const juce::File& file)
+{
+    return writePresetFile (file, createPresetText());
+}
+
+bool TubolixAudioProcessor::loadPresetFromFile (const juce::File& file)
+{
+    const auto document = readPresetFile (file);
+    return document != nullptr && loadPresetDocument (*document);
+}
+
+FactoryPresetHints TubolixAudioProcessor::applyFactoryPreset (int index)
+{
+    if (index < 0 || index >= (int) factoryPresets.size())
+        return {};
+    return tubolix::applyFactoryPreset (factoryPresets[(size_t) index], parameters, routing);
+}
+
+void TubolixAudioProcessor::loadDefaultImpulseResponse()
+{
+    cabinet.loadDefaultImpulseResponse();
+}
+
+void TubolixAudioProcessor::loadImpulseResponseFile (const juce::File& file)
+{
+    cabinet.loadImpulseResponseFile (file);
+}
+
+void TubolixAudioProcessor::clearImpulseResponse()
+{
+    cabinet.clearImpulseResponse();
+}
 } // namespace tubolix
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

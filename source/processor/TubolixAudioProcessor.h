@@ -7,6 +7,9 @@
 #include "processor/LevelMeter.h"
 #include "processor/SpectrumAnalyser.h"
 #include "processor/SupplyReadouts.h"
+#include "state/CabinetImpulseResponse.h"
+#include "state/FactoryPresets.h"
+#include "state/StateDocument.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,6 +44,29 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // setStateInformation that tells whether the block was taken (false: refused, nothing changed).
+    bool restoreStateInformation (const void* data, int sizeInBytes);
+
+    // The preset document: rendered as text for a preset file, or applied from a parsed file.
+    juce::String createPresetText();
+    bool loadPresetDocument (const juce::XmlElement& document);
+
+    // User preset files (message thread).
+    static juce::File getPresetsFolder();
+    bool savePresetToFile (const juce::File& file);
+    bool loadPresetFromFile (const juce::File& file);
+
+    // Factory presets; an index outside the list changes nothing and answers false, false, 0.
+    FactoryPresetHints applyFactoryPreset (int index);
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
+
+    // The cabinet impulse response (message thread).
+    void loadDefaultImpulseResponse();
+    void loadImpulseResponseFile (const juce::File& file);
+    void clearImpulseResponse();
+    bool isIRLoaded() const noexcept { return cabinet.isLoaded(); }
+    const juce::String& getIRFileName() const noexcept { return cabinet.getFileName(); }
+    const juce::String& getIRFilePath() const noexcept { return cabinet.getFilePath(); }
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     RoutingMatrix& getRouting() noexcept { return routing; }
@@ -73,6 +99,9 @@ private:
     LevelMeter outputMeter;
     SpectrumAnalyser spectrum;
     SupplyReadouts readouts;
+    CabinetImpulseResponse cabinet;
+    std::vector<FactoryPreset> factoryPresets;
+    StateDocument stateDocument { parameters, routing, cabinet };
 
     const std::atomic<float>& bypass;
     const std::atomic<float>& inputTrim;

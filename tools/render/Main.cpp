@@ -3,6 +3,7 @@
 #include "RenderOptions.h"
 #include "RenderReport.h"
 #include "RenderSession.h"
+#include "StateOptions.h"
 
 #include <iostream>
 
@@ -35,6 +36,8 @@ int run (const juce::StringArray& arguments)
     tubolix::TubolixAudioProcessor processor;
     if (const auto problem = checkAssignments (processor.getParameters(), options.assignments); problem.isNotEmpty())
         return fail (kUsageError, problem);
+    if (const auto problem = checkFactoryPreset (processor, options); problem.isNotEmpty())
+        return fail (kUsageError, problem);
 
     std::unique_ptr<InputSignal> input;
     if (options.input.has_value())
@@ -49,9 +52,17 @@ int run (const juce::StringArray& arguments)
         input = makeDemoInput (options.demoSampleRate);
     }
 
+    if (const auto problem = applyStateAndPresets (processor, options); problem.isNotEmpty())
+        return fail (kRuntimeError, problem);
+
     applyAssignments (processor.getParameters(), options.assignments);
     for (const auto& cable : options.cables)
         processor.getRouting().setConnection (cable.source, cable.destination, true);
+
+    if (const auto problem = applyCabinet (processor, options); problem.isNotEmpty())
+        return fail (kRuntimeError, problem);
+    if (const auto problem = writeStateFiles (processor, options); problem.isNotEmpty())
+        return fail (kRuntimeError, problem);
 
     if (const auto problem = renderToFile (processor, *input, options); problem.isNotEmpty())
         return fail (kRuntimeError, problem);

@@ -135,6 +135,33 @@ juce::String applyOption (RenderOptions& options, const juce::String& option, co
         else
             return "--format must be float or pcm24, not '" + value + "'";
     }
+    else if (option == "--preset")
+    {
+        int index = 0;
+        if (! parseInteger (value, index) || index < 0)
+            return "--preset expects a factory preset index, not '" + value + "'";
+        options.factoryPreset = index;
+    }
+    else if (option == "--preset-file")
+    {
+        options.presetFile = workingDirectory.getChildFile (value);
+    }
+    else if (option == "--save-preset")
+    {
+        options.savePreset = workingDirectory.getChildFile (value);
+    }
+    else if (option == "--ir")
+    {
+        options.impulseResponse = workingDirectory.getChildFile (value);
+    }
+    else if (option == "--state-in")
+    {
+        options.stateIn = workingDirectory.getChildFile (value);
+    }
+    else if (option == "--state-out")
+    {
+        options.stateOut = workingDirectory.getChildFile (value);
+    }
     else
     {
         return "unknown option " + option;
@@ -163,6 +190,11 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
             options.report = true;
             continue;
         }
+        if (argument == "--no-cabinet")
+        {
+            options.noCabinet = true;
+            continue;
+        }
         if (! argument.startsWith ("--"))
         {
             parsed.error = "unexpected argument '" + argument + "'";
@@ -171,8 +203,10 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
 
         const auto option = argument.upToFirstOccurrenceOf ("=", false, false);
         auto inlineValue = argument.fromFirstOccurrenceOf ("=", false, false);
-        static const juce::StringArray withValue { "--input", "--output", "--rate",   "--set",
-                                                   "--cable", "--bus",    "--block", "--format" };
+        static const juce::StringArray withValue { "--input",     "--output",      "--rate",  "--set",
+                                                   "--cable",     "--bus",         "--block", "--format",
+                                                   "--preset",    "--preset-file", "--ir",    "--save-preset",
+                                                   "--state-in",  "--state-out" };
         if (! withValue.contains (option))
         {
             parsed.error = "unknown option " + option;
@@ -183,6 +217,8 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         if (reader.valueOf (option, inlineValue, value, parsed.error))
             parsed.error = applyOption (options, option, value, workingDirectory);
     }
+    if (parsed.error.isEmpty() && options.noCabinet && options.impulseResponse.has_value())
+        parsed.error = "--ir and --no-cabinet exclude each other";
     return parsed;
 }
 
@@ -200,6 +236,15 @@ juce::String usageText()
            "  --bus NAME          write bus Main (default), Node1..Node10 or Cabinet\n"
            "  --block N           block size in samples (default 512)\n"
            "  --format F          float (32-bit, default) or pcm24\n"
+           "  --preset INDEX      apply a factory preset (0..6)\n"
+           "  --preset-file FILE  load a .tbxpreset file\n"
+           "  --save-preset FILE  save the settings as a .tbxpreset file before rendering\n"
+           "  --ir FILE           convolve with this WAV or AIFF impulse response\n"
+           "  --no-cabinet        take the cabinet response out of the signal path\n"
+           "  --state-in FILE     restore a saved host state block\n"
+           "  --state-out FILE    write the host state block before rendering\n"
+           "                      (applied in order: state, preset, preset file, --set, --cable,\n"
+           "                      --ir or --no-cabinet)\n"
            "  --report            print levels, spectrum and readouts as JSON at the end\n"
            "  --help              show this text\n";
 }

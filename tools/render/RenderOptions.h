@@ -38,6 +38,17 @@ struct RenderOptions
     SampleFormat format = SampleFormat::float32;
     bool report = false;
     bool showHelp = false;
+
+    // State, presets and cabinet, applied in this order before --set and --cable (state, factory
+    // preset, preset file) and after them (impulse response or no cabinet).
+    std::optional<juce::File> stateIn;
+    std::optional<int> factoryPreset;
+    std::optional<juce::File> presetFile;
+    std::optional<juce::File> impulseResponse;
+    bool noCabinet = false;
+    // Written once everything is applied, before rendering.
+    std::optional<juce::File> savePreset;
+    std::optional<juce::File> stateOut;
 };
 
 struct ParsedOptions

@@ -1,0 +1,73 @@
+#include "state/PresetFiles.h"
+
+#include "state/FileChecks.h"
+#include "state/XmlSafety.h"
+
+namespace tubolix
+{
+namespace
+{
+// A preset is a few kilobytes; anything far larger is not one, and is not read into memory whole.
+constexpr juce::int64 kMaximumPresetFileSize = 1 << 20;
+} // namespace
+
+juce::File getPresetsFolder()
+{
+    return getPresetsFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+}
+
+juce::File getPresetsFolder (const juce::File& applicationDataFolder)
+{
+    const auto folder = applicationDataFolder.getChildFile ("Tubolix").getChildFile ("Presets");
+    if (! folder.isDirectory())
+        folder.createDirectory(); // makes the missing parents too
+    return folder;
+}
+
+bool writePresetFile (const juce::File& file, const juce::String& text)
+{
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (stream.failedToOpen() || ! stream.writeText (text, false, false, "\r\n"))
+            return false;
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return {};
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return {};
+
+    juce::MemoryBlock content;
+    stream.readIntoMemoryBlock (content, kMaximumPresetFileSize + 1);
+    if ((juce::int64) content.getSize() > kMaximumPresetFileSize)
+        return {};
+    return parsePresetDocument (content.getData(), content.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> parsePresetDocument (const void* data, size_t numBytes)
+{
+    // Zero bytes after the end stop the text decoder from reading past it in a truncated sequence.
+    juce::MemoryBlock padded (data, numBytes);
+    padded.append ("\0\0\0\0", 4);
+
+    // As File::loadFileAsString reads it: UTF-8, or UTF-16 when a byte-order mark says so.
+    const auto text = juce::String::createStringFromData (padded.getData(), (int) numBytes);
+    if (! isSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return {};
+
+    return juce::XmlDocument (text).getDocumentElement();
+}
+} // namespace tubolix

@@ -1,0 +1,235 @@
+#include "state/StateDocument.h"
+
+#include "state/FileChecks.h"
+#include "state/XmlSafety.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tubolix
+{
+namespace
+{
+constexpr auto kRoutingTag = "Routing";
+constexpr auto kConnectionTag = "Connection";
+constexpr auto kIRLoaderTag = "IRLoader";
+constexpr auto kPresetVersion = "1.0";
+constexpr auto kPluginVersion = "4.3.0";
+constexpr juce::uint32 kStateBlockMagic = 0x21324356; // copyXmlToBinary's own
+constexpr int kStateBlockHeaderSize = 8;
+
+bool isNamed (const juce::XmlElement& element, const char* tag)
+{
+    return element.getTagName() == tag; // XML names are case-sensitive
+}
+
+const juce::XmlElement* firstChildNamed (const juce::XmlElement& parent, const char* tag)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (isNamed (*child, tag))
+            return child;
+    return nullptr;
+}
+
+// Reads an integer as XmlElement::getIntAttribute does (leading white space, an optional minus
+// sign, decimal digits; anything else ends the number, so text reads as 0), except that a number
+// too large for an int saturates instead of wrapping into a small one.
+int readInteger (const juce::XmlElement& element, const char* name, int whenMissing)
+{
+    if (! element.hasAttribute (name))
+        return whenMissing;
+
+    auto text = element.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
+    const auto negative = *text == '-';
+    if (negative)
+        ++text;
+
+    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    juce::int64 magnitude = 0;
+    for (auto c = *text; c >= '0' && c <= '9'; c = *++text)
+        magnitude = juce::jmin (limit, magnitude * 10 + (c - '0'));
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(), negative ? -magnitude : magnitude);
+}
+} // namespace
+
+StateDocument::StateDocument (juce::AudioProcessorValueTreeState& parametersToUse, RoutingMatrix& routingToUse,
+                              CabinetImpulseResponse& cabinetToUse)
+    : parameters (parametersToUse)
+    , routing (routingToUse)
+    , cabinet (cabinetToUse)
+{
+}
+
+//==============================================================================
+void StateDocument::writeState (juce::MemoryBlock& destination)
+{
+    auto document = createDocument();
+    appendImpulseResponse (*document);
+    juce::AudioProcessor::copyXmlToBinary (*document, destination);
+}
+
+juce::String StateDocument::createPresetText()
+{
+    auto document = createDocument();
+    document->setAttribute ("presetVersion", kPresetVersion);
+    document->setAttribute ("pluginVersion", kPluginVersion);
+    return document->toString();
+}
+
+std::unique_ptr<juce::XmlElement> StateDocument::createDocument()
+{
+    // copyState takes the tree's lock and flushes the current parameter values into the tree.
+    auto document = parameters.copyState().createXml();
+    if (document == nullptr)
+        document = std::make_unique<juce::XmlElement> (parameters.state.getType());
+    appendRouting (*document);
+    return document;
+}
+
+void StateDocument::appendRouting (juce::XmlElement& root) const
+{
+    auto* routingElement = root.createNewChildElement (kRoutingTag);
+    for (int source = 0; source < kNumNodes; ++source)
+    {
+        for (int destination = 0; destination < kNumNodes; ++destination)
+        {
+            if (! routing.isConnected (source, destination))
+                continue;
+            auto* connection = routingElement->createNewChildElement (kConnectionTag);
+            connection->setAttribute ("src", source);
+            connection->setAttribute ("dst", destination);
+            connection->setAttribute ("enabled", 1);
+        }
+    }
+    routingElement->setAttribute ("isValid", routing.isValid() ? 1 : 0);
+    routingElement->setAttribute ("hasFeedback", routing.hasFeedback() ? 1 : 0);
+}
+
+void StateDocument::appendImpulseResponse (juce::XmlElement& root) const
+{
+    // The built-in response has no path and is therefore never written.
+    if (! cabinet.isLoaded() || cabinet.getFilePath().isEmpty())
+        return;
+    auto* irLoader = root.createNewChildElement (kIRLoaderTag);
+    irLoader->setAttribute ("filePath", cabinet.getFilePath());
+    irLoader->setAttribute ("fileName", cabinet.getFileName());
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> StateDocument::unwrapStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= kStateBlockHeaderSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kStateBlockMagic)
+        return {};
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return {};
+
+    // The text ends at its length, the block's end or a zero byte, whichever comes first. Text
+    // that is not UTF-8 or that the parser could not safely take is refused before parsing.
+    const auto* text = bytes + kStateBlockHeaderSize;
+    const auto available = (size_t) juce::jmin (sizeInBytes - kStateBlockHeaderSize, length);
+    const auto textLength = (size_t) (std::find (text, text + available, '\0') - text);
+    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength)
+        || ! isSafeToParse (text, textLength))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+}
+
+bool StateDocument::restoreState (const void* data, int sizeInBytes)
+{
+    const auto document = unwrapStateBlock (data, sizeInBytes);
+    if (document == nullptr || document->getTagName() != parameters.state.getType().toString())
+        return false;
+
+    replaceParameters (*document);
+
+    if (const auto* routingElement = firstChildNamed (*document, kRoutingTag))
+        restoreRouting (*routingElement);
+    else
+        routing.replaceConnections ({}); // no cables, no feedback, valid
+
+    restoreImpulseResponse (firstChildNamed (*document, kIRLoaderTag));
+    return true;
+}
+
+bool StateDocument::loadPresetDocument (const juce::XmlElement& document)
+{
+    if (document.getTagName() != parameters.state.getType().toString())
+        return false;
+
+    replaceParameters (document);
+    if (const auto* routingElement = firstChildNamed (document, kRoutingTag))
+        restoreRouting (*routingElement);
+    return true;
+}
+
+void StateDocument::replaceParameters (const juce::XmlElement& document)
+{
+    // The routing and the impulse response never enter the parameter tree.
+    juce::XmlElement treeDocument (document);
+    for (auto* child = treeDocument.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (isNamed (*child, kRoutingTag) || isNamed (*child, kIRLoaderTag))
+            treeDocument.removeChildElement (child, true);
+        child = next;
+    }
+
+    auto tree = juce::ValueTree::fromXml (treeDocument);
+
+    // A value that is not a finite number never reaches the audio path: that parameter keeps its
+    // current value. (The tree sets every child whose "id" names a parameter, whatever its type.)
+    for (auto child : tree)
+    {
+        const auto* current = parameters.getRawParameterValue (child.getProperty ("id").toString());
+        if (current != nullptr && child.hasProperty ("value") && ! std::isfinite ((float) child.getProperty ("value")))
+            child.setProperty ("value", current->load(), nullptr);
+    }
+
+    parameters.replaceState (tree);
+}
+
+void StateDocument::restoreRouting (const juce::XmlElement& routingElement)
+{
+    RoutingMatrix::Cells cells {};
+    for (const auto* connection : routingElement.getChildIterator())
+    {
+        if (! isNamed (*connection, kConnectionTag))
+            continue;
+        const auto source = readInteger (*connection, "src", -1);
+        const auto destination = readInteger (*connection, "dst", -1);
+        const auto enabled = readInteger (*connection, "enabled", 0);
+        if (isNodeIndex (source) && isNodeIndex (destination) && enabled != 0)
+            cells[(size_t) source][(size_t) destination] = true;
+    }
+    routing.replaceConnections (cells);
+}
+
+void StateDocument::restoreImpulseResponse (const juce::XmlElement* irLoader)
+{
+    if (irLoader == nullptr)
+    {
+        cabinet.clearImpulseResponse();
+        return;
+    }
+
+    const auto path = irLoader->getStringAttribute ("filePath");
+    if (path.isEmpty())
+        return; // keeps whatever response is loaded
+
+    // Only an absolute path to a regular file names a response; anything else is as good as missing.
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    if (isRegularFile (file))
+        cabinet.loadImpulseResponseFile (file);
+    else
+        cabinet.clearImpulseResponse();
+}
+} // namespace tubolix

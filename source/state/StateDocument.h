@@ -1,0 +1,49 @@
+#pragma once
+
+#include "circuit/RoutingMatrix.h"
+#include "state/CabinetImpulseResponse.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tubolix
+{
+// The one XML document that holds the processor's state: the parameter tree (root "Parameters"),
+// then one "Routing" element with a "Connection" per cable, then, in a host's saved state only, an
+// "IRLoader" element naming the impulse-response file in use. Preset files hold the same document as
+// text, with two version attributes on the root and no impulse response. Writes and reads both forms.
+class StateDocument
+{
+public:
+    StateDocument (juce::AudioProcessorValueTreeState& parameters, RoutingMatrix& routing,
+                   CabinetImpulseResponse& cabinet);
+
+    // The saved-state block: the document wrapped by AudioProcessor::copyXmlToBinary.
+    void writeState (juce::MemoryBlock& destination);
+    // Restores a saved-state block. False when the block is refused (too short, wrong magic
+    // number, not XML, or not a "Parameters" document); nothing has changed then.
+    bool restoreState (const void* data, int sizeInBytes);
+
+    // The preset document as text (CR LF line ends, lines wrapped at 60 characters).
+    juce::String createPresetText();
+    // Applies parameters and routing from a parsed preset document. False only when the root is not
+    // "Parameters". A document without "Routing" leaves the patching alone; the impulse response
+    // never changes.
+    bool loadPresetDocument (const juce::XmlElement& document);
+
+    // The document inside a saved-state block, or nothing when the block is refused.
+    static std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeInBytes);
+
+private:
+    std::unique_ptr<juce::XmlElement> createDocument();
+    void appendRouting (juce::XmlElement& root) const;
+    void appendImpulseResponse (juce::XmlElement& root) const;
+
+    void replaceParameters (const juce::XmlElement& document);
+    void restoreRouting (const juce::XmlElement& routingElement);
+    void restoreImpulseResponse (const juce::XmlElement* irLoader);
+
+    juce::AudioProcessorValueTreeState& parameters;
+    RoutingMatrix& routing;
+    CabinetImpulseResponse& cabinet;
+};
+} // namespace tubolix

@@ -1,0 +1,14 @@
+// libFuzzer target: the text of a preset file, parsed as loadPresetFromFile parses it and applied.
+#include "FuzzFixture.h"
+#include "state/PresetFiles.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto& processor = tubolix::fuzz::processor();
+    if (const auto document = tubolix::parsePresetDocument (data, size))
+        processor.loadPresetDocument (*document);
+    tubolix::fuzz::checkConsistent (processor);
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "StateOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace tubolix::render
+{
+namespace
+{
+// A saved state is a few kilobytes; this only keeps a wrong file from filling the memory.
+constexpr juce::int64 kMaximumStateFileSize = 16 << 20;
+
+juce::String pathOf (const juce::File& file)
+{
+    return file.getFullPathName();
+}
+
+juce::String readStateBlock (const juce::File& file, juce::MemoryBlock& block)
+{
+    if (! file.existsAsFile())
+        return "cannot read state " + pathOf (file) + ": no such file";
+    if (file.getSize() > kMaximumStateFileSize)
+        return "cannot read state " + pathOf (file) + ": far too large for a saved state";
+    if (! file.loadFileAsData (block))
+        return "cannot read state " + pathOf (file);
+    return {};
+}
+
+juce::String checkImpulseResponse (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return "cannot read impulse response " + pathOf (file) + ": no such file";
+
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0 || reader->sampleRate <= 0.0)
+        return "cannot read impulse response " + pathOf (file) + ": not a WAV or AIFF file with audio in it";
+    return {};
+}
+
+bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    if (file.isDirectory())
+        return false;
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (stream.failedToOpen() || ! stream.write (bytes.getData(), bytes.getSize()))
+            return false;
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+juce::String checkFactoryPreset (const TubolixAudioProcessor& processor, const RenderOptions& options)
+{
+    const auto count = (int) processor.getFactoryPresets().size();
+    if (options.factoryPreset.has_value() && *options.factoryPreset >= count)
+        return "--preset " + juce::String (*options.factoryPreset) + ": the factory presets are 0.."
+               + juce::String (count - 1);
+    return {};
+}
+
+juce::String applyStateAndPresets (TubolixAudioProcessor& processor, const RenderOptions& options)
+{
+    if (options.stateIn.has_value())
+    {
+        juce::MemoryBlock block;
+        if (const auto problem = readStateBlock (*options.stateIn, block); problem.isNotEmpty())
+            return problem;
+        if (! processor.restoreStateInformation (block.getData(), (int) block.getSize()))
+            return "cannot restore state " + pathOf (*options.stateIn) + ": not a Tubolix state block";
+    }
+
+    if (options.factoryPreset.has_value())
+        processor.applyFactoryPreset (*options.factoryPreset);
+
+    if (options.presetFile.has_value() && ! processor.loadPresetFromFile (*options.presetFile))
+        return "cannot load preset " + pathOf (*options.presetFile) + ": not a readable Tubolix preset file";
+    return {};
+}
+
+juce::String applyCabinet (TubolixAudioProcessor& processor, const RenderOptions& options)
+{
+    if (options.noCabinet)
+        processor.clearImpulseResponse();
+
+    if (options.impulseResponse.has_value())
+    {
+        if (const auto problem = checkImpulseResponse (*options.impulseResponse); problem.isNotEmpty())
+            return problem;
+        processor.loadImpulseResponseFile (*options.impulseResponse);
+    }
+    return {};
+}
+
+juce::String writeStateFiles (TubolixAudioProcessor& processor, const RenderOptions& options)
+{
+    if (options.savePreset.has_value() && ! processor.savePresetToFile (*options.savePreset))
+        return "cannot write preset " + pathOf (*options.savePreset);
+
+    if (options.stateOut.has_value())
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        if (! writeBytes (*options.stateOut, block))
+            return "cannot write state " + pathOf (*options.stateOut);
+    }
+    return {};
+}
+} // namespace tubolix::render
