@@ -85,8 +85,8 @@ void CabinetImpulseResponse::clearImpulseResponse()
 void CabinetImpulseResponse::prepare (double sampleRate, int maximumBlockSize, int numChannels)
 {
     // Preparing also finishes any response still being loaded, so it is active from the first block.
-    cabinetConvolution.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize),
-                                  (juce::uint32) juce::jmax (1, numChannels) });
+    cabinetConvolution.prepare (
+        { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), (juce::uint32) juce::jmax (1, numChannels) });
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
 }
 

@@ -42,8 +42,8 @@ private:
 
     // Zero latency, uniform partitioning, with the framework's own loading thread.
     juce::dsp::Convolution cabinetConvolution;
-    std::atomic<bool> irLoaded { false };
-    std::atomic<bool> resetPending { false };
+    std::atomic<bool> irLoaded{ false };
+    std::atomic<bool> resetPending{ false };
     int preparedBlockSize = 0; // 0 until prepared; written and read only by prepare and process
     juce::String irFileName;   // message thread only
     juce::String irFilePath;   // message thread only

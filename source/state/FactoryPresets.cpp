@@ -14,7 +14,7 @@ constexpr int kHighestPresetInputDest = 10; // a preset never feeds the guitar i
 FactoryPreset makePreset (const char* name, float gain, float bass, float middle, float treble, float presence,
                           float master, float bias, int variac)
 {
-    FactoryPreset preset {};
+    FactoryPreset preset{};
     preset.name = name;
     preset.preampGain = gain;
     preset.bass = bass;

@@ -28,7 +28,7 @@ struct FactoryPreset
     bool modTightBass = false;
     int modGainBoost = 0;   // choice index, 0 to 2
     int modInputWarmth = 0; // choice index, 0 to 3
-    RoutingMatrix::Cells routing {};
+    RoutingMatrix::Cells routing{};
     bool expandCircuitPanel = false;
     bool expandPatchbayPanel = false;
 };

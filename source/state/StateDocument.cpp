@@ -136,8 +136,8 @@ std::unique_ptr<juce::XmlElement> StateDocument::unwrapStateBlock (const void* d
     const auto* text = bytes + kStateBlockHeaderSize;
     const auto available = (size_t) juce::jmin (sizeInBytes - kStateBlockHeaderSize, length);
     const auto textLength = (size_t) (std::find (text, text + available, '\0') - text);
-    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength)
-        || ! isSafeToParse (text, textLength))
+    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength) ||
+        ! isSafeToParse (text, textLength))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
@@ -199,7 +199,7 @@ void StateDocument::replaceParameters (const juce::XmlElement& document)
 
 void StateDocument::restoreRouting (const juce::XmlElement& routingElement)
 {
-    RoutingMatrix::Cells cells {};
+    RoutingMatrix::Cells cells{};
     for (const auto* connection : routingElement.getChildIterator())
     {
         if (! isNamed (*connection, kConnectionTag))

@@ -1,0 +1,249 @@
+#include "state/PresetFiles.h"
+#include "processor/ParameterIds.h"
+#include "state/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace tubolix::test
+{
+namespace
+{
+namespace id = ParameterIds;
+
+// Everything a preset carries: the parameter values and the cables.
+juce::String soundOf (TubolixAudioProcessor& processor)
+{
+    juce::String sound;
+    for (auto* parameter : hostParametersOf (processor))
+        sound << juce::String (parameter->getValue(), 6) << ' ';
+    for (const auto& [source, destination] : cablesOf (processor))
+        sound << source << '>' << destination << ' ';
+    return sound;
+}
+
+juce::StringArray filesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (
+             folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        names.add (entry.getFile().getFileName());
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+} // namespace
+
+TEST (PresetFiles, TheFolderIsCreatedWithItsParentsUnderTheApplicationDataFolder)
+{
+    ScratchFolder scratch;
+    const auto applicationData = scratch.file ("deep").getChildFile ("config");
+    const auto folder = getPresetsFolder (applicationData);
+    EXPECT_EQ (folder, applicationData.getChildFile ("Tubolix").getChildFile ("Presets"));
+    EXPECT_TRUE (folder.isDirectory());
+
+    folder.deleteRecursively();
+    EXPECT_TRUE (getPresetsFolder (applicationData).isDirectory());
+}
+
+TEST (PresetFiles, TheDefaultFolderLivesUnderTheUsersConfigurationFolder)
+{
+    ScratchFolder scratch;
+    const juce::String home = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
+    ::setenv ("HOME", scratch.folder.getFullPathName().toRawUTF8(), 1);
+
+    const auto folder = TubolixAudioProcessor::getPresetsFolder();
+    ::setenv ("HOME", home.toRawUTF8(), 1);
+
+    EXPECT_EQ (folder, scratch.file (".config").getChildFile ("Tubolix").getChildFile ("Presets"));
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST (PresetFiles, SavingWritesThePresetTextWithCarriageReturnsAndNoByteOrderMark)
+{
+    ScratchFolder scratch;
+    TubolixAudioProcessor processor;
+    setPlain (processor, id::treble, 8.0f);
+    processor.getRouting().setConnection (10, 2, true);
+
+    const auto file = scratch.file ("Lead.tbxpreset");
+    ASSERT_TRUE (processor.savePresetToFile (file));
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    const auto text = processor.createPresetText();
+    EXPECT_EQ (written.toString(), text);
+    EXPECT_EQ (written.getSize(), text.getNumBytesAsUTF8());
+    EXPECT_NE ((juce::uint8) written[0], 0xef);
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsAnyOf ("\r\n"));
+    EXPECT_EQ (filesIn (scratch.folder), juce::StringArray ("Lead.tbxpreset")); // no temporary file left
+}
+
+TEST (PresetFiles, SavingOverAnExistingPresetReplacesIt)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("Lead.tbxpreset");
+    ASSERT_TRUE (file.replaceWithText ("old content that is much longer than nothing at all"));
+
+    TubolixAudioProcessor processor;
+    ASSERT_TRUE (processor.savePresetToFile (file));
+    EXPECT_EQ (file.loadFileAsString(), processor.createPresetText());
+}
+
+TEST (PresetFiles, AFailedSaveLeavesNothingBehind)
+{
+    ScratchFolder scratch;
+    TubolixAudioProcessor processor;
+    EXPECT_FALSE (processor.savePresetToFile (scratch.file ("missing").getChildFile ("Lead.tbxpreset")));
+    EXPECT_FALSE (processor.savePresetToFile (scratch.folder));
+    EXPECT_FALSE (processor.savePresetToFile (juce::File()));
+    EXPECT_TRUE (scratch.folder.isDirectory());
+    EXPECT_TRUE (filesIn (scratch.folder).isEmpty());
+}
+
+TEST (PresetFiles, ALoadedPresetRestoresParametersAndCablesButNotTheImpulseResponse)
+{
+    ScratchFolder scratch;
+    const auto irFile = scratch.file ("cab.wav");
+    ASSERT_TRUE (writeWav (irFile, { 1.0f, 0.5f }));
+
+    TubolixAudioProcessor source;
+    source.applyFactoryPreset (5);
+    setPlain (source, id::inputDest, 11.0f);
+    setPlain (source, id::outputTrim, 5.5f);
+    source.getRouting().setConnection (10, 7, true);
+    source.getRouting().setConnection (3, 10, true);
+    source.loadImpulseResponseFile (irFile);
+    const auto file = scratch.file ("Chaos.tbxpreset");
+    ASSERT_TRUE (source.savePresetToFile (file));
+    EXPECT_FALSE (file.loadFileAsString().contains ("IRLoader"));
+
+    TubolixAudioProcessor target;
+    ASSERT_TRUE (target.loadPresetFromFile (file));
+    EXPECT_EQ (soundOf (target), soundOf (source));
+    EXPECT_EQ (target.getRouting().getConnectionCount(), 4);
+    EXPECT_TRUE (target.isIRLoaded());
+    EXPECT_EQ (target.getIRFileName(), "4 x 12 Cabinet");
+}
+
+TEST (PresetFiles, LoadingKeepsALoadedImpulseResponseAndIgnoresVersionsAndIRLoader)
+{
+    ScratchFolder scratch;
+    const auto irFile = scratch.file ("cab.wav");
+    const auto otherIr = scratch.file ("other.wav");
+    ASSERT_TRUE (writeWav (irFile, { 1.0f, 0.5f }));
+    ASSERT_TRUE (writeWav (otherIr, { 1.0f, -0.5f }));
+
+    const auto file = scratch.file ("odd.tbxpreset");
+    ASSERT_TRUE (
+        file.replaceWithText ("<?xml version=\"1.0\"?>\n<Parameters presetVersion=\"banana\" pluginVersion=\"\">"
+                              "<PARAM id=\"middle\" value=\"9.0\"/>"
+                              "<Routing><Connection src=\"1\" dst=\"2\" enabled=\"1\"/></Routing>"
+                              "<IRLoader filePath=\"" +
+                              otherIr.getFullPathName() + "\" fileName=\"other.wav\"/></Parameters>"));
+
+    TubolixAudioProcessor processor;
+    processor.loadImpulseResponseFile (irFile);
+    ASSERT_TRUE (processor.loadPresetFromFile (file));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::middle), 9.0f);
+    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>>{ { 1, 2 } }));
+    EXPECT_EQ (processor.getIRFilePath(), irFile.getFullPathName());
+    EXPECT_FALSE (processor.getParameters().state.getChildWithName ("IRLoader").isValid());
+}
+
+TEST (PresetFiles, APresetWithoutRoutingLeavesThePatchingInPlace)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("controls.tbxpreset");
+    ASSERT_TRUE (file.replaceWithText ("<Parameters><PARAM id=\"bass\" value=\"1.5\"/></Parameters>"));
+
+    TubolixAudioProcessor processor;
+    processor.getRouting().setConnection (6, 6, true);
+    ASSERT_TRUE (processor.loadPresetFromFile (file));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 1.5f);
+    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>>{ { 6, 6 } }));
+    EXPECT_TRUE (processor.getRouting().hasFeedback());
+}
+
+TEST (PresetFiles, AUtf16PresetWithAByteOrderMarkLoads)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("wide.tbxpreset");
+    ASSERT_TRUE (file.replaceWithText ("<Parameters><PARAM id=\"bass\" value=\"2.5\"/></Parameters>", true, true));
+
+    TubolixAudioProcessor processor;
+    ASSERT_TRUE (processor.loadPresetFromFile (file));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 2.5f);
+}
+
+TEST (PresetFiles, ALinkToAPresetLoadsLikeThePreset)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("real.tbxpreset");
+    ASSERT_TRUE (file.replaceWithText ("<Parameters><PARAM id=\"bass\" value=\"3.5\"/></Parameters>"));
+    const auto link = scratch.file ("link.tbxpreset");
+    ASSERT_TRUE (file.createSymbolicLink (link, true));
+
+    TubolixAudioProcessor processor;
+    ASSERT_TRUE (processor.loadPresetFromFile (link));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 3.5f);
+}
+
+TEST (PresetFiles, WhatIsNotARegularReadablePresetIsRefusedAndChangesNothing)
+{
+    ScratchFolder scratch;
+    const auto write = [&] (const char* name, const juce::String& text)
+    {
+        const auto file = scratch.file (name);
+        file.replaceWithText (text);
+        return file;
+    };
+
+    juce::String nested = "<Parameters>";
+    for (int i = 0; i < 3000; ++i)
+        nested << "<PARAM>";
+    std::string huge = "<Parameters>";
+    while (huge.size() < (2u << 20))
+        huge += "<!-- a preset is a few kilobytes, this file is two megabytes of comment -->";
+    huge += "</Parameters>";
+
+    const auto fifo = scratch.file ("pipe.tbxpreset");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto brokenLink = scratch.file ("broken.tbxpreset");
+    ASSERT_TRUE (scratch.file ("gone").createSymbolicLink (brokenLink, true));
+    const auto folderLink = scratch.file ("folder.tbxpreset");
+    ASSERT_TRUE (scratch.folder.createSymbolicLink (folderLink, true));
+
+    const std::vector<juce::File> refused{
+        juce::File(),
+        scratch.file ("missing.tbxpreset"),
+        scratch.folder,
+        juce::File ("/dev/zero"),
+        juce::File ("/dev/null"),
+        fifo,
+        brokenLink,
+        folderLink,
+        write ("empty.tbxpreset", ""),
+        write ("text.tbxpreset", "just some words"),
+        write ("broken.xml.tbxpreset", "<Parameters><PARAM id=\"bass\" value=\"1\"/>"),
+        write ("root.tbxpreset", "<Presets><PARAM id=\"bass\" value=\"1.0\"/></Presets>"),
+        write ("nested.tbxpreset", nested),
+        write ("huge.tbxpreset", huge),
+        write ("laughs.tbxpreset", "<!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]><Parameters a=\"&a;\"/>"),
+    };
+
+    for (const auto& file : refused)
+    {
+        TubolixAudioProcessor processor;
+        setPlain (processor, id::bass, 6.0f);
+        processor.getRouting().setConnection (1, 9, true);
+        const auto before = stateOf (processor);
+        EXPECT_FALSE (processor.loadPresetFromFile (file)) << file.getFullPathName();
+        EXPECT_EQ (stateOf (processor), before) << file.getFullPathName();
+    }
+}
+} // namespace tubolix::test

@@ -1,0 +1,420 @@
+#include "processor/ParameterIds.h"
+#include "state/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tubolix::test
+{
+namespace
+{
+namespace id = ParameterIds;
+
+std::vector<juce::String> childTags (const juce::XmlElement& element)
+{
+    std::vector<juce::String> tags;
+    for (const auto* child : element.getChildIterator())
+        tags.push_back (child->getTagName());
+    return tags;
+}
+
+std::vector<juce::String> attributeNames (const juce::XmlElement& element)
+{
+    std::vector<juce::String> names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.push_back (element.getAttributeName (i));
+    return names;
+}
+
+juce::MemoryBlock bytesOf (std::initializer_list<juce::uint8> bytes)
+{
+    juce::MemoryBlock block;
+    for (auto byte : bytes)
+        block.append (&byte, 1);
+    return block;
+}
+
+juce::MemoryBlock rawBlock (std::initializer_list<juce::uint8> header, const juce::String& text)
+{
+    juce::MemoryBlock block;
+    for (auto byte : header)
+        block.append (&byte, 1);
+    block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    block.append ("", 1);
+    return block;
+}
+} // namespace
+
+TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndNoImpulseResponse)
+{
+    TubolixAudioProcessor processor;
+    const auto document = documentOf (processor);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getTagName(), "Parameters");
+
+    const auto tags = childTags (*document);
+    ASSERT_EQ (tags.size(), 21u);
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_EQ (tags[i], "PARAM");
+    EXPECT_EQ (tags[20], "Routing");
+    const auto& tree = processor.getParameters().state;
+    for (int i = 0; i < 20; ++i) // in the tree's own order
+        EXPECT_EQ (document->getChildElement (i)->getStringAttribute ("id"), tree.getChild (i)["id"].toString());
+
+    const auto* routing = document->getChildByName ("Routing");
+    EXPECT_EQ (routing->getNumChildElements(), 0);
+    EXPECT_EQ (attributeNames (*routing), (std::vector<juce::String>{ "isValid", "hasFeedback" }));
+    EXPECT_EQ (routing->getStringAttribute ("isValid"), "1");
+    EXPECT_EQ (routing->getStringAttribute ("hasFeedback"), "0");
+}
+
+TEST (StateDocument, TheBlockIsTheMagicNumberTheLengthAndOneLineOfTextEndedByZero)
+{
+    TubolixAudioProcessor processor;
+    const auto block = stateOf (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) block.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+}
+
+TEST (StateDocument, ConnectionsAreWrittenRowByRowWithTheirAttributesInOrder)
+{
+    TubolixAudioProcessor processor;
+    auto& routing = processor.getRouting();
+    routing.setConnection (10, 3, true);
+    routing.setConnection (2, 10, true);
+    routing.setConnection (2, 5, true);
+    routing.setConnection (5, 2, true);
+
+    const auto document = documentOf (processor);
+    const auto* routingElement = document->getChildByName ("Routing");
+    std::vector<std::pair<int, int>> written;
+    for (const auto* connection : routingElement->getChildIterator())
+    {
+        EXPECT_EQ (connection->getTagName(), "Connection");
+        EXPECT_EQ (attributeNames (*connection), (std::vector<juce::String>{ "src", "dst", "enabled" }));
+        EXPECT_EQ (connection->getStringAttribute ("enabled"), "1");
+        written.emplace_back (connection->getIntAttribute ("src"), connection->getIntAttribute ("dst"));
+    }
+    EXPECT_EQ (written, (std::vector<std::pair<int, int>>{ { 2, 5 }, { 2, 10 }, { 5, 2 }, { 10, 3 } }));
+    EXPECT_EQ (routingElement->getStringAttribute ("hasFeedback"), "1");
+}
+
+TEST (StateDocument, ALoadedFileIsWrittenAfterTheRoutingWithPathThenName)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("Room's IR.wav");
+    ASSERT_TRUE (writeWav (file, { 1.0f, 0.5f, 0.25f }));
+
+    TubolixAudioProcessor processor;
+    processor.loadImpulseResponseFile (file);
+    const auto document = documentOf (processor);
+    EXPECT_EQ (childTags (*document).back(), "IRLoader");
+    EXPECT_EQ (childTags (*document)[20], "Routing");
+    const auto* irLoader = document->getChildByName ("IRLoader");
+    EXPECT_EQ (attributeNames (*irLoader), (std::vector<juce::String>{ "filePath", "fileName" }));
+    EXPECT_EQ (irLoader->getStringAttribute ("filePath"), file.getFullPathName());
+    EXPECT_EQ (irLoader->getStringAttribute ("fileName"), "Room's IR.wav");
+}
+
+TEST (StateDocument, ParametersRoutingAndTheImpulseResponseSurviveARoundTrip)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("cab.wav");
+    ASSERT_TRUE (writeWav (file, { 1.0f, -0.3f, 0.1f }));
+
+    TubolixAudioProcessor source;
+    setPlain (source, id::preampGain, 8.7f);
+    setPlain (source, id::masterVolume, 2.2f);
+    setPlain (source, id::inputDest, 11.0f);
+    setPlain (source, id::variacVoltage, 1.0f);
+    setPlain (source, id::modBeef, 1.0f);
+    setPlain (source, id::outputTrim, -6.5f);
+    source.getRouting().setConnection (10, 3, true);
+    source.getRouting().setConnection (2, 10, true);
+    source.getRouting().setConnection (4, 4, true);
+    source.loadImpulseResponseFile (file);
+
+    TubolixAudioProcessor target;
+    ASSERT_TRUE (restore (target, stateOf (source)));
+
+    for (auto* parameter : hostParametersOf (source))
+    {
+        const auto identifier = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        EXPECT_FLOAT_EQ (plainValue (target, identifier.toRawUTF8()), plainValue (source, identifier.toRawUTF8()))
+            << identifier;
+    }
+    EXPECT_EQ (cablesOf (target), cablesOf (source));
+    EXPECT_EQ (target.getRouting().getConnectionCount(), 3);
+    EXPECT_TRUE (target.getRouting().hasFeedback());
+    EXPECT_TRUE (target.getRouting().isFeedbackInto (4));
+    EXPECT_TRUE (target.isIRLoaded());
+    EXPECT_EQ (target.getIRFilePath(), file.getFullPathName());
+    EXPECT_EQ (target.getIRFileName(), "cab.wav");
+    EXPECT_EQ (stateOf (target), stateOf (source));
+}
+
+TEST (StateDocument, RestoringAStateSavedWithTheBuiltInResponseTurnsTheCabinetOff)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("cab.wav");
+    ASSERT_TRUE (writeWav (file, { 1.0f, 0.5f }));
+
+    TubolixAudioProcessor builtIn;
+    ASSERT_TRUE (builtIn.isIRLoaded());
+    TubolixAudioProcessor processor;
+    processor.loadImpulseResponseFile (file);
+
+    ASSERT_TRUE (restore (processor, stateOf (builtIn)));
+    EXPECT_FALSE (processor.isIRLoaded());
+    EXPECT_EQ (processor.getIRFileName(), "");
+    EXPECT_EQ (processor.getIRFilePath(), "");
+}
+
+TEST (StateDocument, AnIRLoaderNamingAMissingFileTurnsTheCabinetOff)
+{
+    TubolixAudioProcessor processor;
+    ASSERT_TRUE (restore (processor, blockOf (documentWith ({}, "<IRLoader filePath=\"/nonexistent/tubolix/ir.wav\" "
+                                                                "fileName=\"ir.wav\"/>"))));
+    EXPECT_FALSE (processor.isIRLoaded());
+
+    TubolixAudioProcessor other;
+    ASSERT_TRUE (restore (other, blockOf (documentWith ({}, "<IRLoader filePath=\"relative/ir.wav\"/>"))));
+    EXPECT_FALSE (other.isIRLoaded());
+
+    TubolixAudioProcessor folder;
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+    ASSERT_TRUE (restore (folder, blockOf (documentWith ({}, "<IRLoader filePath=\"" + temporary + "\"/>"))));
+    EXPECT_FALSE (folder.isIRLoaded());
+}
+
+TEST (StateDocument, AnIRLoaderWithAnEmptyPathKeepsTheResponse)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("cab.wav");
+    ASSERT_TRUE (writeWav (file, { 1.0f, 0.5f }));
+
+    TubolixAudioProcessor processor;
+    processor.loadImpulseResponseFile (file);
+    ASSERT_TRUE (restore (processor, blockOf (documentWith ({}, "<IRLoader filePath=\"\" fileName=\"x.wav\"/>"))));
+    EXPECT_TRUE (processor.isIRLoaded());
+    EXPECT_EQ (processor.getIRFilePath(), file.getFullPathName());
+
+    TubolixAudioProcessor builtIn;
+    ASSERT_TRUE (restore (builtIn, blockOf (documentWith ({}, "<IRLoader fileName=\"x.wav\"/>"))));
+    EXPECT_TRUE (builtIn.isIRLoaded());
+    EXPECT_EQ (builtIn.getIRFileName(), "4 x 12 Cabinet");
+}
+
+TEST (StateDocument, RefusedBlocksChangeNothing)
+{
+    const juce::String text = "<Parameters><PARAM id=\"bass\" value=\"1.0\"/><Routing/></Parameters>";
+    const auto length = (juce::uint8) (text.getNumBytesAsUTF8() + 1);
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> refused{
+        { "empty", {} },
+        { "eight bytes", bytesOf ({ 0x56, 0x43, 0x32, 0x21, 1, 0, 0, 0 }) },
+        { "wrong magic", rawBlock ({ 0x57, 0x43, 0x32, 0x21, length, 0, 0, 0 }, text) },
+        { "zero length", rawBlock ({ 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0 }, text) },
+        { "negative length", rawBlock ({ 0x56, 0x43, 0x32, 0x21, 0xff, 0xff, 0xff, 0xff }, text) },
+        { "not XML", rawBlock ({ 0x56, 0x43, 0x32, 0x21, 0x40, 0, 0, 0 }, "this is not <xml") },
+        { "wrong root", blockOf ("<Params><Routing/></Params>") },
+        { "root in other letter case", blockOf ("<parameters><Routing/></parameters>") },
+        { "not UTF-8", bytesOf ({ 0x56, 0x43, 0x32, 0x21, 20,  0,   0,   0,   '<', 'P',  'a', 'r', 'a', 'm',
+                                  'e',  't',  'e',  'r',  's', ' ', 'a', '=', '"', 0xe9, '"', '/', '>', 0 }) },
+        { "truncated sequence", bytesOf ({ 0x56, 0x43, 0x32, 0x21, 14,  0,   0,   0,   '<', 'P', 'a',
+                                           'r',  'a',  'm',  'e',  't', 'e', 'r', 's', '/', '>', 0xe9 }) },
+    };
+
+    for (const auto& [what, block] : refused)
+    {
+        TubolixAudioProcessor processor;
+        setPlain (processor, id::preampGain, 9.0f);
+        processor.getRouting().setConnection (3, 4, true);
+        const auto before = stateOf (processor);
+
+        EXPECT_FALSE (restore (processor, block)) << what;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (stateOf (processor), before) << what;
+        EXPECT_TRUE (processor.isIRLoaded()) << what;
+        EXPECT_EQ (processor.getIRFileName(), "4 x 12 Cabinet") << what;
+    }
+
+    // The same text, wrapped properly, is taken.
+    TubolixAudioProcessor processor;
+    EXPECT_TRUE (restore (processor, rawBlock ({ 0x56, 0x43, 0x32, 0x21, length, 0, 0, 0 }, text)));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 1.0f);
+}
+
+TEST (StateDocument, ConnectionsOutOfRangeOrNotEnabledAreSkippedAndTheOthersApply)
+{
+    TubolixAudioProcessor processor;
+    ASSERT_TRUE (restore (processor, blockOf (documentWith ("<Connection dst=\"2\" enabled=\"1\"/>"
+                                                            "<Connection src=\"1\" enabled=\"1\"/>"
+                                                            "<Connection src=\"11\" dst=\"2\" enabled=\"1\"/>"
+                                                            "<Connection src=\"-1\" dst=\"2\" enabled=\"1\"/>"
+                                                            "<Connection src=\"3\" dst=\"11\" enabled=\"1\"/>"
+                                                            "<Connection src=\"4\" dst=\"5\" enabled=\"0\"/>"
+                                                            "<Connection src=\"4\" dst=\"6\"/>"
+                                                            "<Connection src=\"99999999999\" dst=\"1\" enabled=\"1\"/>"
+                                                            "<Connection src=\"6\" dst=\"7\" enabled=\"2\"/>"
+                                                            "<Connection src=\"abc\" dst=\" 3\" enabled=\"1\"/>"
+                                                            "<Connection src=\"10\" dst=\"9x\" enabled=\"-1\"/>"
+                                                            "<Cable src=\"8\" dst=\"8\" enabled=\"1\"/>"))));
+    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>>{ { 0, 3 }, { 6, 7 }, { 10, 9 } }));
+    EXPECT_EQ (processor.getRouting().getConnectionCount(), 3);
+    EXPECT_TRUE (processor.getRouting().isValid());
+}
+
+TEST (StateDocument, OnlyTheFirstRoutingElementIsRestored)
+{
+    TubolixAudioProcessor processor;
+    ASSERT_TRUE (restore (
+        processor, blockOf (documentWith ("<Connection src=\"1\" dst=\"2\" enabled=\"1\"/>",
+                                          "<Routing><Connection src=\"7\" dst=\"8\" enabled=\"1\"/></Routing>"))));
+    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>>{ { 1, 2 } }));
+
+    const auto document = documentOf (processor);
+    int routingElements = 0;
+    for (const auto* child : document->getChildIterator())
+        routingElements += child->getTagName() == "Routing" ? 1 : 0;
+    EXPECT_EQ (routingElements, 1);
+    EXPECT_FALSE (processor.getParameters().state.getChildWithName ("Routing").isValid());
+    EXPECT_FALSE (processor.getParameters().state.getChildWithName ("IRLoader").isValid());
+}
+
+TEST (StateDocument, RestoredCablesAreCountedAndHeardInTheNextBlock)
+{
+    TubolixAudioProcessor restored;
+    TubolixAudioProcessor patched;
+    for (auto* processor : { &restored, &patched })
+    {
+        processor->setRateAndBufferSizeDetails (48000.0, 256);
+        processor->prepareToPlay (48000.0, 256);
+    }
+    patched.getRouting().setConnection (2, 5, true);
+    patched.getRouting().setConnection (4, 7, true);
+    patched.getRouting().setConnection (10, 1, true);
+    ASSERT_TRUE (restore (restored, stateOf (patched)));
+    EXPECT_EQ (restored.getRouting().getConnectionCount(), 3);
+    patched.clearImpulseResponse(); // as the restore did: the state names no response file
+
+    const auto channels = restored.getTotalNumOutputChannels();
+    juce::AudioBuffer<float> a (channels, 256), b (channels, 256);
+    for (auto* buffer : { &a, &b })
+    {
+        buffer->clear();
+        for (int i = 0; i < 256; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer->setSample (channel, i, 0.3f * std::sin (0.05f * (float) i));
+    }
+    juce::MidiBuffer midi;
+    restored.processBlock (a, midi);
+    patched.processBlock (b, midi);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+}
+
+TEST (StateDocument, SavingAfterAChangeWritesOnlyTheChangedRouting)
+{
+    TubolixAudioProcessor processor;
+    processor.getRouting().setConnection (1, 2, true);
+    ASSERT_TRUE (restore (processor, stateOf (processor)));
+    processor.getRouting().setConnection (1, 2, false);
+    processor.getRouting().setConnection (3, 10, true);
+
+    const auto document = documentOf (processor);
+    EXPECT_EQ (childTags (*document).size(), 21u);
+    const auto* routing = document->getChildByName ("Routing");
+    ASSERT_EQ (routing->getNumChildElements(), 1);
+    EXPECT_EQ (routing->getChildElement (0)->getIntAttribute ("src"), 3);
+    EXPECT_EQ (routing->getChildElement (0)->getIntAttribute ("dst"), 10);
+}
+
+TEST (StateDocument, AStateWithoutRoutingClearsThePatching)
+{
+    TubolixAudioProcessor processor;
+    processor.getRouting().setConnection (4, 4, true);
+    ASSERT_TRUE (restore (processor, blockOf ("<Parameters><PARAM id=\"bass\" value=\"2.0\"/></Parameters>")));
+    EXPECT_TRUE (cablesOf (processor).empty());
+    EXPECT_EQ (processor.getRouting().getConnectionCount(), 0);
+    EXPECT_FALSE (processor.getRouting().hasFeedback());
+    EXPECT_FALSE (processor.getRouting().isFeedbackInto (4));
+    EXPECT_TRUE (processor.getRouting().isValid());
+    EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 2.0f);
+}
+
+TEST (StateDocument, ValuesThatAreNotFiniteNumbersLeaveTheirParametersAlone)
+{
+    TubolixAudioProcessor processor;
+    setPlain (processor, id::preampGain, 7.0f);
+    setPlain (processor, id::bass, 3.0f);
+    setPlain (processor, id::treble, 4.0f);
+    setPlain (processor, id::outputTrim, -2.0f);
+    ASSERT_TRUE (restore (processor, blockOf ("<Parameters>"
+                                              "<PARAM id=\"preamp_gain\" value=\"nan\"/>"
+                                              "<PARAM id=\"bass\" value=\"inf\"/>"
+                                              "<PARAM id=\"treble\" value=\"1e39\"/>"
+                                              "<PARAM id=\"output_trim\" value=\"-1e400\"/>"
+                                              "<PARAM id=\"middle\" value=\"1e30\"/>"
+                                              "<PARAM id=\"presence\" value=\"2.5\"/>"
+                                              "<Routing/></Parameters>")));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::preampGain), 7.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 3.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::treble), 4.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::outputTrim), -2.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::middle), 10.0f); // finite values are clamped to the range
+    EXPECT_FLOAT_EQ (plainValue (processor, id::presence), 2.5f);
+
+    for (auto* parameter : hostParametersOf (processor))
+        EXPECT_TRUE (std::isfinite (parameter->getValue()));
+}
+
+TEST (StateDocument, TheVersionAttributesOfALoadedPresetStayInTheTreeAndLaterStates)
+{
+    TubolixAudioProcessor processor;
+    const auto preset = juce::parseXML ("<Parameters presetVersion=\"9.9\" pluginVersion=\"0.1\">"
+                                        "<PARAM id=\"bass\" value=\"1.0\"/></Parameters>");
+    ASSERT_TRUE (processor.loadPresetDocument (*preset));
+    const auto document = documentOf (processor);
+    EXPECT_EQ (document->getStringAttribute ("presetVersion"), "9.9");
+    EXPECT_EQ (document->getStringAttribute ("pluginVersion"), "0.1");
+
+    // A preset written now carries the current versions.
+    const auto text = processor.createPresetText();
+    EXPECT_TRUE (text.contains ("presetVersion=\"1.0\" pluginVersion=\"4.3.0\""));
+}
+
+TEST (StateDocument, TooDeeplyNestedOrTypeDeclaringDocumentsAreRefused)
+{
+    juce::String nested = "<Parameters>";
+    for (int i = 0; i < 5000; ++i)
+        nested << "<a>";
+    for (int i = 0; i < 5000; ++i)
+        nested << "</a>";
+    nested << "</Parameters>";
+
+    const auto laughs = juce::String ("<?xml version=\"1.0\"?><!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]>"
+                                      "<Parameters><PARAM id=\"bass\" value=\"&a;\"/></Parameters>");
+
+    for (const auto& text : { nested, laughs })
+    {
+        juce::MemoryBlock block;
+        const juce::uint8 header[] = { 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0 };
+        block.append (header, sizeof (header));
+        block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        block.append ("", 1);
+        static_cast<juce::uint32*> (block.getData())[1] =
+            juce::ByteOrder::swapIfBigEndian ((juce::uint32) block.getSize() - 9);
+
+        TubolixAudioProcessor processor;
+        const auto before = stateOf (processor);
+        EXPECT_FALSE (restore (processor, block));
+        EXPECT_EQ (stateOf (processor), before);
+    }
+}
+} // namespace tubolix::test
