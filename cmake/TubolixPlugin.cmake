@@ -1,12 +1,14 @@
 # The plug-in: one shared-code target (Tubolix) and one wrapper per format.
 
+set(TUBOLIX_LV2_URI "https://corvane.audio/plugins/tubolix")
+
 juce_add_plugin(Tubolix
     PRODUCT_NAME "Tubolix"
     COMPANY_NAME "Corvane Audio"
     BUNDLE_ID "com.corvaneaudio.tubolix"
     PLUGIN_MANUFACTURER_CODE Crvn
     PLUGIN_CODE Tblx
-    LV2URI "https://corvane.audio/plugins/tubolix"
+    LV2URI "${TUBOLIX_LV2_URI}"
     FORMATS Standalone VST3 LV2
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -24,8 +26,11 @@ file(GLOB_RECURSE tubolix_sources CONFIGURE_DEPENDS
 target_sources(Tubolix PRIVATE ${tubolix_sources})
 target_include_directories(Tubolix PUBLIC "${CMAKE_SOURCE_DIR}/source")
 
+# Debian's JUCE tree defines a fallback LV2 URI (the bare product name) before JUCE's own LV2
+# header is read, which the LV2 wrapper then rejects; defining the URI up front wins over both.
 target_compile_definitions(Tubolix
     PUBLIC
+        JucePlugin_LV2URI="${TUBOLIX_LV2_URI}"
         JUCE_WEB_BROWSER=1
         JUCE_USE_CURL=0
         JUCE_USE_FLAC=0
