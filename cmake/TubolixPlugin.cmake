@@ -33,6 +33,8 @@ target_compile_definitions(Tubolix
         JucePlugin_LV2URI="${TUBOLIX_LV2_URI}"
         JUCE_WEB_BROWSER=1
         JUCE_USE_CURL=0
+        # The Standalone offers JACK beside ALSA; JUCE opens libjack at run time, so nothing links it.
+        JUCE_JACK=1
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
         JUCE_VST3_CAN_REPLACE_VST2=0
