@@ -57,7 +57,7 @@ float AmpCircuit::processCircuitSample (float x, int channel, int sample) noexce
 {
     const auto entryNode = entryNodeFor (choiceIndex (controls.inputDest));
 
-    NodeOutputs outputs{};
+    NodeOutputs outputs {};
     outputs[(size_t) entryNode] = applyInputWarmth (x, controls);
     for (int node = entryNode + 1; node < kNumCircuitNodes; ++node)
         outputs[(size_t) node] = stageAt (node, outputs[(size_t) node - 1], controls);
@@ -110,8 +110,8 @@ void AmpCircuit::copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, const ju
         if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
             continue;
         // A buffer narrower than the bus layout (never from a conforming host) cannot hold the bus.
-        if (processor.getChannelIndexInProcessBlockBuffer (false, busIndex, 0) + bus->getNumberOfChannels() >
-            buffer.getNumChannels())
+        if (processor.getChannelIndexInProcessBlockBuffer (false, busIndex, 0) + bus->getNumberOfChannels()
+            > buffer.getNumChannels())
             continue;
 
         auto busBuffer = processor.getBusBuffer (buffer, false, busIndex);

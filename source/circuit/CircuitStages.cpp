@@ -15,9 +15,9 @@ float factorFor (const std::atomic<float>& choice, const std::array<float, size>
     return factors[(size_t) juce::jlimit (0, (int) size - 1, choiceIndex (choice))];
 }
 
-constexpr std::array<float, 4> kInputWarmthFactors{ 1.0f, 0.85f, 0.7f, 0.55f };
-constexpr std::array<float, 3> kGainBoostFactors{ 1.0f, 1.5f, 2.5f };
-constexpr std::array<float, 5> kVariacFactors{ 0.75f, 0.83f, 0.92f, 0.96f, 1.0f };
+constexpr std::array<float, 4> kInputWarmthFactors { 1.0f, 0.85f, 0.7f, 0.55f };
+constexpr std::array<float, 3> kGainBoostFactors { 1.0f, 1.5f, 2.5f };
+constexpr std::array<float, 5> kVariacFactors { 0.75f, 0.83f, 0.92f, 0.96f, 1.0f };
 
 // Hotter clipping with the plexi mid mod; the divide keeps the output within two thirds.
 constexpr float kColdClipperDrive = 2.5f;

@@ -74,8 +74,8 @@ void RoutingMatrix::updateFeedback()
 
 bool RoutingMatrix::hasCycle() const
 {
-    std::array<bool, kNumNodes> visited{};
-    std::array<bool, kNumNodes> onStack{};
+    std::array<bool, kNumNodes> visited {};
+    std::array<bool, kNumNodes> onStack {};
 
     const auto visit = [&] (auto& self, int node) -> bool
     {
@@ -113,7 +113,7 @@ bool RoutingMatrix::isConnected (int source, int destination) const noexcept
 
 RoutingMatrix::Cells RoutingMatrix::getConnections() const noexcept
 {
-    Cells cells{};
+    Cells cells {};
     for (int source = 0; source < kNumNodes; ++source)
         for (int destination = 0; destination < kNumNodes; ++destination)
             cells[(size_t) source][(size_t) destination] = isConnected (source, destination);

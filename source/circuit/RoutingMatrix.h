@@ -35,10 +35,10 @@ public:
     int routingHash() const noexcept;
 
 private:
-    std::array<std::array<std::atomic<bool>, kNumNodes>, kNumNodes> connections{};
-    std::array<std::atomic<bool>, kNumNodes> feedbackInto{};
-    std::atomic<int> connectionCount{ 0 };
-    std::atomic<bool> valid{ true };
-    std::atomic<bool> feedback{ false };
+    std::array<std::array<std::atomic<bool>, kNumNodes>, kNumNodes> connections {};
+    std::array<std::atomic<bool>, kNumNodes> feedbackInto {};
+    std::atomic<int> connectionCount { 0 };
+    std::atomic<bool> valid { true };
+    std::atomic<bool> feedback { false };
 };
 } // namespace tubolix

@@ -27,13 +27,13 @@ bool movedBeyond (float a, float b, float tolerance) noexcept
 
 bool AutogainSnapshot::differsNoticeablyFrom (const AutogainSnapshot& other) const noexcept
 {
-    return modInputWarmth != other.modInputWarmth || modGainBoost != other.modGainBoost ||
-           movedBeyond (masterVolume, other.masterVolume, kToneControlTolerance) ||
-           movedBeyond (presence, other.presence, kToneControlTolerance) ||
-           movedBeyond (treble, other.treble, kToneControlTolerance) ||
-           movedBeyond (middle, other.middle, kToneControlTolerance) ||
-           movedBeyond (bass, other.bass, kToneControlTolerance) ||
-           movedBeyond (preampGain, other.preampGain, kPreampGainTolerance) || routingHash != other.routingHash;
+    return modInputWarmth != other.modInputWarmth || modGainBoost != other.modGainBoost
+           || movedBeyond (masterVolume, other.masterVolume, kToneControlTolerance)
+           || movedBeyond (presence, other.presence, kToneControlTolerance)
+           || movedBeyond (treble, other.treble, kToneControlTolerance)
+           || movedBeyond (middle, other.middle, kToneControlTolerance)
+           || movedBeyond (bass, other.bass, kToneControlTolerance)
+           || movedBeyond (preampGain, other.preampGain, kPreampGainTolerance) || routingHash != other.routingHash;
 }
 
 Autogain::Autogain (juce::AudioProcessorValueTreeState& parameters, AmpCircuit& ampCircuit,

@@ -77,7 +77,7 @@ private:
     float autogainNewGain = 1.0f;
     bool autogainWasOn = false;
     AutogainSnapshot autogainSnapshot;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> autogainGain{ 1.0f };
-    std::atomic<int> autogainStatus{ off };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> autogainGain { 1.0f };
+    std::atomic<int> autogainStatus { off };
 };
 } // namespace tubolix

@@ -19,8 +19,8 @@ public:
     float getPeakDb() const noexcept { return peakDb.load (std::memory_order_relaxed); }
 
 private:
-    std::atomic<float> rmsDb{ kDisplayFloorDb };
-    std::atomic<float> peakDb{ kDisplayFloorDb };
+    std::atomic<float> rmsDb { kDisplayFloorDb };
+    std::atomic<float> peakDb { kDisplayFloorDb };
     float peakHold = 0.0f;
 };
 } // namespace tubolix

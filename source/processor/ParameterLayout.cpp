@@ -16,7 +16,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* identifier, co
                                                       float maximum, float defaultValue, const char* label = "")
 {
     return std::make_unique<juce::AudioParameterFloat> (
-        idOf (identifier), name, juce::NormalisableRange<float>{ minimum, maximum, 0.1f }, defaultValue,
+        idOf (identifier), name, juce::NormalisableRange<float> { minimum, maximum, 0.1f }, defaultValue,
         juce::AudioParameterFloatAttributes().withLabel (label));
 }
 

@@ -7,7 +7,7 @@ namespace tubolix
 {
 namespace
 {
-constexpr std::array<int, 5> kMainsVolts{ 90, 100, 110, 115, 120 };
+constexpr std::array<int, 5> kMainsVolts { 90, 100, 110, 115, 120 };
 constexpr float kNominalMainsVolts = 120.0f;
 constexpr float kNominalPlateVolts = 480.0f;
 // The bias trimmer sweeps the idle current from 25 mA to 40 mA.

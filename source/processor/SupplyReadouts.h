@@ -16,8 +16,8 @@ public:
     int getBiasCurrent() const noexcept { return biasCurrent.load (std::memory_order_relaxed); }
 
 private:
-    std::atomic<int> acVoltage{ 120 };
-    std::atomic<int> plateVoltage{ 480 };
-    std::atomic<int> biasCurrent{ 32 };
+    std::atomic<int> acVoltage { 120 };
+    std::atomic<int> plateVoltage { 480 };
+    std::atomic<int> biasCurrent { 32 };
 };
 } // namespace tubolix

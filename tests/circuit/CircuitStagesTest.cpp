@@ -28,13 +28,13 @@ struct ChainCase
     std::vector<NodeExpectation> expected;
 };
 
-const std::vector<Setting> insaneRig{ { "preamp_gain", 11.0f },
-                                      { "mod_gain_boost", 2.0f },
-                                      { "variac_voltage", 0.0f },
-                                      { "bias_adjust", 100.0f },
-                                      { "master_volume", 11.0f } };
+const std::vector<Setting> insaneRig { { "preamp_gain", 11.0f },
+                                       { "mod_gain_boost", 2.0f },
+                                       { "variac_voltage", 0.0f },
+                                       { "bias_adjust", 100.0f },
+                                       { "master_volume", 11.0f } };
 
-const ChainCase chainCases[]{
+const ChainCase chainCases[] {
     { "defaults, small signal",
       {},
       0.001f,

@@ -14,7 +14,7 @@ struct FeedbackCase
     std::vector<int> flaggedDestinations;
 };
 
-const FeedbackCase feedbackCases[]{
+const FeedbackCase feedbackCases[] {
     { "no cables", {}, false, {} },
     { "forward cable", { { 2, 5 } }, false, {} },
     { "from the output back into the chain without a loop", { { 9, 5 } }, false, {} },
@@ -45,8 +45,8 @@ TEST_P (RoutingFeedback, CycleTestAndFlags)
     for (int destination = 0; destination < kNumNodes; ++destination)
     {
         const auto flagged =
-            std::find (feedbackCase.flaggedDestinations.begin(), feedbackCase.flaggedDestinations.end(), destination) !=
-            feedbackCase.flaggedDestinations.end();
+            std::find (feedbackCase.flaggedDestinations.begin(), feedbackCase.flaggedDestinations.end(), destination)
+            != feedbackCase.flaggedDestinations.end();
         EXPECT_EQ (routing.isFeedbackInto (destination), flagged) << "destination " << destination;
     }
 }
@@ -63,7 +63,7 @@ TEST (Routing, ConnectionCountFollowsChangedCellsOnly)
     routing.setConnection (3, 3, false);
     EXPECT_EQ (routing.getConnectionCount(), 1);
 
-    for (auto [source, destination] : { std::pair{ 11, 0 }, { -1, 0 }, { 0, 11 }, { 0, -1 } })
+    for (auto [source, destination] : { std::pair { 11, 0 }, { -1, 0 }, { 0, 11 }, { 0, -1 } })
         routing.setConnection (source, destination, true);
     EXPECT_EQ (routing.getConnectionCount(), 1);
 
@@ -81,7 +81,7 @@ TEST (Routing, ConnectionCountFollowsChangedCellsOnly)
 TEST (Routing, ReplaceAndClearKeepTheDerivedFieldsConsistent)
 {
     RoutingMatrix routing;
-    RoutingMatrix::Cells cells{};
+    RoutingMatrix::Cells cells {};
     cells[2][5] = cells[5][2] = cells[9][10] = true;
 
     routing.replaceConnections (cells);
@@ -95,7 +95,7 @@ TEST (Routing, ReplaceAndClearKeepTheDerivedFieldsConsistent)
     EXPECT_EQ (routing.getConnectionCount(), 0);
     EXPECT_FALSE (routing.hasFeedback());
     EXPECT_FALSE (routing.isFeedbackInto (2));
-    EXPECT_EQ (routing.getConnections(), RoutingMatrix::Cells{});
+    EXPECT_EQ (routing.getConnections(), RoutingMatrix::Cells {});
 }
 
 TEST (Routing, HashWeighsEachCellByItsPosition)

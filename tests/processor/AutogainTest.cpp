@@ -41,16 +41,16 @@ protected:
             runBlock();
     }
 
-    ProcessorHarness harness{ kRate, kBlock };
+    ProcessorHarness harness { kRate, kBlock };
     NodeBuffers taps;
     RoutingMatrix routing;
-    AmpCircuit circuit{ harness.processor.getParameters(), taps };
-    Autogain autogain{ harness.processor.getParameters(), circuit, routing };
+    AmpCircuit circuit { harness.processor.getParameters(), taps };
+    Autogain autogain { harness.processor.getParameters(), circuit, routing };
 };
 
 TEST (AutogainCompensation, IsTheInverseRatioLimitedToTwentyDecibels)
 {
-    for (auto [ratio, gain] : { std::pair{ 4.0f, 0.25f }, { 1.0f, 1.0f }, { 50.0f, 0.1f }, { 0.02f, 10.0f } })
+    for (auto [ratio, gain] : { std::pair { 4.0f, 0.25f }, { 1.0f, 1.0f }, { 50.0f, 0.1f }, { 0.02f, 10.0f } })
         EXPECT_FLOAT_EQ (Autogain::compensationFor (ratio), gain) << "ratio " << ratio;
 }
 

@@ -63,8 +63,8 @@ TEST (Spectrum, BandsAverageTheBinsAroundTheirCentres)
         int firstBin;
         int endBin;
     };
-    const BandCase cases[]{ { 44100.0f, 0, 1, 2 },       { 44100.0f, 3, 1, 2 },      { 44100.0f, 17, 41, 52 },
-                            { 44100.0f, 30, 827, 1024 }, { 48000.0f, 30, 760, 957 }, { 48000.0f, 17, 38, 47 } };
+    const BandCase cases[] { { 44100.0f, 0, 1, 2 },       { 44100.0f, 3, 1, 2 },      { 44100.0f, 17, 41, 52 },
+                             { 44100.0f, 30, 827, 1024 }, { 48000.0f, 30, 760, 957 }, { 48000.0f, 17, 38, 47 } };
     for (const auto& bandCase : cases)
     {
         const auto [first, end] = SpectrumAnalyser::binRangeOfBand (bandCase.band, bandCase.rate * 0.5f / 1024.0f);
@@ -116,9 +116,9 @@ TEST (SupplyReadouts, FollowTheVariacAndTheBiasTrimmer)
         int plate;
         int current;
     };
-    const ReadoutCase cases[]{ { 0, 50, 90, 360, 32 },     { 1, 0, 100, 400, 25 },  { 2, 100, 110, 440, 40 },
-                               { 3, 33.3f, 115, 460, 29 }, { 4, 50, 120, 480, 32 }, { 9, 50, 120, 480, 32 },
-                               { -3, 50, 90, 360, 32 } };
+    const ReadoutCase cases[] { { 0, 50, 90, 360, 32 },     { 1, 0, 100, 400, 25 },  { 2, 100, 110, 440, 40 },
+                                { 3, 33.3f, 115, 460, 29 }, { 4, 50, 120, 480, 32 }, { 9, 50, 120, 480, 32 },
+                                { -3, 50, 90, 360, 32 } };
     for (const auto& readoutCase : cases)
     {
         SupplyReadouts readouts;

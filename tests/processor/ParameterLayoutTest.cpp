@@ -17,7 +17,7 @@ struct ExpectedParameter
 };
 
 // The order is the order hosts list them in.
-const ExpectedParameter expectedParameters[]{
+const ExpectedParameter expectedParameters[] {
     { "bypass", "Bypass", 0, 1, 0, "" },
     { "input_dest", "Input Destination", 0, 11, 0, "" },
     { "preamp_gain", "Preamp Gain", 0, 11, 5, "" },
@@ -71,10 +71,10 @@ TEST (ParameterLayout, ChoiceRawValuesAreTheirIndices)
     TubolixAudioProcessor processor;
     auto& tree = processor.getParameters();
 
-    const std::pair<const char*, juce::String> choices[]{ { "input_dest", "Cabinet" },
-                                                          { "oversampling", "8x" },
-                                                          { "variac_voltage", "90V" },
-                                                          { "mod_input_warmth", "VeryDark" } };
+    const std::pair<const char*, juce::String> choices[] { { "input_dest", "Cabinet" },
+                                                           { "oversampling", "8x" },
+                                                           { "variac_voltage", "90V" },
+                                                           { "mod_input_warmth", "VeryDark" } };
     for (const auto& [identifier, text] : choices)
     {
         auto* choice = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (identifier));

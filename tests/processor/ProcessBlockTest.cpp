@@ -39,7 +39,7 @@ TEST (ProcessBlock, BypassPassesTheInputAndSilencesEverythingElse)
 
 TEST (ProcessBlock, InputTrimScalesTheSignalBeforeTheCircuit)
 {
-    for (auto [trim, gain] : { std::pair{ -12.0f, 0.25118864f }, { 0.0f, 1.0f }, { 6.0f, 1.9952623f } })
+    for (auto [trim, gain] : { std::pair { -12.0f, 0.25118864f }, { 0.0f, 1.0f }, { 6.0f, 1.9952623f } })
     {
         ProcessorHarness harness (48000.0, 4);
         harness.set ("input_trim", trim);
@@ -96,7 +96,7 @@ TEST (ProcessBlock, SurvivesBlocksLongerThanPreparedAndEmptyBlocks)
             ASSERT_TRUE (std::isfinite (longBlock.getSample (channel, i)));
     EXPECT_NEAR (harness.bus (longBlock, 1).getSample (0, 63), harness.tap (0, 63), 1e-6f);
 
-    harness.process (std::vector<float>{});
+    harness.process (std::vector<float> {});
     EXPECT_EQ (harness.processor.inputRMS(), -60.0f);
 }
 

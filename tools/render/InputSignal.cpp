@@ -77,8 +77,8 @@ std::unique_ptr<InputSignal> openInputFile (const juce::File& file, juce::String
     }
     if (reader->numChannels < 1 || reader->numChannels > 2)
     {
-        errorMessage = "input has " + juce::String (reader->numChannels)
-                       + " channels; only mono and stereo files are supported";
+        errorMessage =
+            "input has " + juce::String (reader->numChannels) + " channels; only mono and stereo files are supported";
         return nullptr;
     }
     if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))

@@ -203,10 +203,10 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
 
         const auto option = argument.upToFirstOccurrenceOf ("=", false, false);
         auto inlineValue = argument.fromFirstOccurrenceOf ("=", false, false);
-        static const juce::StringArray withValue { "--input",     "--output",      "--rate",  "--set",
-                                                   "--cable",     "--bus",         "--block", "--format",
-                                                   "--preset",    "--preset-file", "--ir",    "--save-preset",
-                                                   "--state-in",  "--state-out" };
+        static const juce::StringArray withValue { "--input",    "--output",      "--rate",  "--set",
+                                                   "--cable",    "--bus",         "--block", "--format",
+                                                   "--preset",   "--preset-file", "--ir",    "--save-preset",
+                                                   "--state-in", "--state-out" };
         if (! withValue.contains (option))
         {
             parsed.error = "unknown option " + option;

@@ -60,8 +60,8 @@ juce::String checkFactoryPreset (const TubolixAudioProcessor& processor, const R
 {
     const auto count = (int) processor.getFactoryPresets().size();
     if (options.factoryPreset.has_value() && *options.factoryPreset >= count)
-        return "--preset " + juce::String (*options.factoryPreset) + ": the factory presets are 0.." +
-               juce::String (count - 1);
+        return "--preset " + juce::String (*options.factoryPreset) + ": the factory presets are 0.."
+               + juce::String (count - 1);
     return {};
 }
 
