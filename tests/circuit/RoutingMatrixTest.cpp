@@ -51,7 +51,14 @@ TEST_P (RoutingFeedback, CycleTestAndFlags)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Routing, RoutingFeedback, testing::ValuesIn (feedbackCases));
+INSTANTIATE_TEST_SUITE_P (Routing, RoutingFeedback, testing::ValuesIn (feedbackCases),
+                          [] (const auto& info)
+                          {
+                              return juce::String (info.param.name)
+                                  .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
+                                  .replaceCharacter (' ', '_')
+                                  .toStdString();
+                          });
 
 TEST (Routing, ConnectionCountFollowsChangedCellsOnly)
 {
