@@ -43,6 +43,17 @@ target_compile_definitions(Tubolix
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# The editor serves its page, the page's logo and JUCE's own frontend scripts (taken unchanged
+# from the JUCE tree in use) from memory, never from disk.
+juce_add_binary_data(TubolixEditorAssets
+    HEADER_NAME EditorAssets.h
+    NAMESPACE EditorAssets
+    SOURCES
+        "${CMAKE_SOURCE_DIR}/source/ui/index.html"
+        "${CMAKE_SOURCE_DIR}/source/ui/corvane-audio-logo.png"
+        "${TUBOLIX_JUCE_DIR}/modules/juce_gui_extra/native/javascript/index.js"
+        "${TUBOLIX_JUCE_DIR}/modules/juce_gui_extra/native/javascript/check_native_interop.js")
+
 # The built-in cabinet impulse response, embedded in the program.
 juce_add_binary_data(TubolixCabinetData
     HEADER_NAME CabinetBinaryData.h
@@ -52,6 +63,7 @@ juce_add_binary_data(TubolixCabinetData
 target_link_libraries(Tubolix
     PRIVATE
         TubolixCabinetData
+        TubolixEditorAssets
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_gui_extra

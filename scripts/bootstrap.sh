@@ -23,7 +23,8 @@ build_packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth
+    # the editor's window test runs on Xvfb; its locale test compiles a decimal-comma locale
+    xvfb xauth locales
     chromium nodejs
 )
 

@@ -1,6 +1,7 @@
 #include "processor/TubolixAudioProcessor.h"
 
 #include "circuit/RoutingMix.h"
+#include "editor/TubolixAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterValues.h"
 #include "state/PresetFiles.h"
@@ -108,7 +109,7 @@ void TubolixAudioProcessor::copyCabinetTap (const juce::AudioBuffer<float>& buff
 
 juce::AudioProcessorEditor* TubolixAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TubolixAudioProcessorEditor (*this);
 }
 
 void TubolixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

@@ -3,8 +3,8 @@
 #include "state/FileChecks.h"
 #include "state/XmlSafety.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace tubolix
@@ -52,6 +52,31 @@ int readInteger (const juce::XmlElement& element, const char* name, int whenMiss
 
     return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
                                (juce::int64) std::numeric_limits<int>::max(), negative ? -magnitude : magnitude);
+}
+
+// The document inside a saved-state block, or nothing when the block is refused.
+std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= kStateBlockHeaderSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kStateBlockMagic)
+        return {};
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return {};
+
+    // The text ends at its length, the block's end or a zero byte, whichever comes first. Text
+    // that is not UTF-8 or that the parser could not safely take is refused before parsing.
+    const auto* text = bytes + kStateBlockHeaderSize;
+    const auto available = (size_t) juce::jmin (sizeInBytes - kStateBlockHeaderSize, length);
+    const auto textLength = (size_t) (std::find (text, text + available, '\0') - text);
+    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength)
+        || ! isSafeToParse (text, textLength))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
 }
 } // namespace
 
@@ -119,30 +144,6 @@ void StateDocument::appendImpulseResponse (juce::XmlElement& root) const
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> StateDocument::unwrapStateBlock (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= kStateBlockHeaderSize)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != kStateBlockMagic)
-        return {};
-    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0)
-        return {};
-
-    // The text ends at its length, the block's end or a zero byte, whichever comes first. Text
-    // that is not UTF-8 or that the parser could not safely take is refused before parsing.
-    const auto* text = bytes + kStateBlockHeaderSize;
-    const auto available = (size_t) juce::jmin (sizeInBytes - kStateBlockHeaderSize, length);
-    const auto textLength = (size_t) (std::find (text, text + available, '\0') - text);
-    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength) ||
-        ! isSafeToParse (text, textLength))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
-}
-
 bool StateDocument::restoreState (const void* data, int sizeInBytes)
 {
     const auto document = unwrapStateBlock (data, sizeInBytes);
@@ -199,7 +200,7 @@ void StateDocument::replaceParameters (const juce::XmlElement& document)
 
 void StateDocument::restoreRouting (const juce::XmlElement& routingElement)
 {
-    RoutingMatrix::Cells cells{};
+    RoutingMatrix::Cells cells {};
     for (const auto* connection : routingElement.getChildIterator())
     {
         if (! isNamed (*connection, kConnectionTag))

@@ -30,9 +30,6 @@ public:
     // never changes.
     bool loadPresetDocument (const juce::XmlElement& document);
 
-    // The document inside a saved-state block, or nothing when the block is refused.
-    static std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeInBytes);
-
 private:
     std::unique_ptr<juce::XmlElement> createDocument();
     void appendRouting (juce::XmlElement& root) const;

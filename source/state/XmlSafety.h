@@ -4,12 +4,15 @@
 
 namespace tubolix
 {
-// The framework's XML reader follows nested elements by recursion, and expands the entities of a
-// document type definition without limit. A state block or a preset file comes from outside the
-// program, so its text is looked over before it is parsed: it may open at most
-// kMaximumXmlElements elements and may not declare a document type. Counting every '<' that does
-// not start a closing tag bounds how deep the reader can nest, whatever quotes, comments or
-// malformed tags surround it. The program's own documents open about 150 elements.
+// The framework's XML reader is trusted with the program's own documents only. A state block or a
+// preset file comes from outside, so its text is looked over before it is parsed, and refused when
+// it holds anything the reader is known to mishandle:
+// - more than kMaximumXmlElements opening tags: the reader nests by recursion, so this bounds the
+//   depth whatever quotes, comments or malformed tags surround the tags (our documents open about
+//   150 elements);
+// - a document type definition: its entities expand without limit;
+// - a processing instruction after the XML declaration: inside an element the reader loops forever;
+// - a "&#x" character reference cut off by the end of the text: the reader steps past the end.
 inline constexpr size_t kMaximumXmlElements = 1024;
 
 // utf8 holds numBytes of text; a zero byte ends it earlier.

@@ -234,6 +234,8 @@ TEST (PresetFiles, WhatIsNotARegularReadablePresetIsRefusedAndChangesNothing)
         write ("nested.tbxpreset", nested),
         write ("huge.tbxpreset", huge),
         write ("laughs.tbxpreset", "<!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]><Parameters a=\"&a;\"/>"),
+        write ("instruction.tbxpreset", "<?xml version=\"1.0\"?><Parameters><PARAM/><?pi?>x</Parameters>"),
+        write ("cut-off.tbxpreset", "<Parameters><PARAM id=\"bass\" value=\"1.0\"/>&#x1"),
     };
 
     for (const auto& file : refused)

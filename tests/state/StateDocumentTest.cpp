@@ -374,6 +374,57 @@ TEST (StateDocument, ValuesThatAreNotFiniteNumbersLeaveTheirParametersAlone)
         EXPECT_TRUE (std::isfinite (parameter->getValue()));
 }
 
+TEST (StateDocument, ThePresetTextIsTheDocumentWithVersionsInJucesDefaultLayout)
+{
+    TubolixAudioProcessor processor;
+    setPlain (processor, id::bass, 2.5f);
+    processor.getRouting().setConnection (10, 3, true);
+    processor.getRouting().setConnection (4, 4, true);
+
+    const juce::StringArray expectedLines {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+        "",
+        "<Parameters presetVersion=\"1.0\" pluginVersion=\"4.3.0\">",
+        "  <PARAM id=\"autogain\" value=\"0.0\"/>",
+        "  <PARAM id=\"bass\" value=\"2.5\"/>",
+        "  <PARAM id=\"bias_adjust\" value=\"50.0\"/>",
+        "  <PARAM id=\"bypass\" value=\"0.0\"/>",
+        "  <PARAM id=\"input_dest\" value=\"0.0\"/>",
+        "  <PARAM id=\"input_trim\" value=\"0.0\"/>",
+        "  <PARAM id=\"master_volume\" value=\"3.0\"/>",
+        "  <PARAM id=\"middle\" value=\"5.0\"/>",
+        "  <PARAM id=\"mod_beef\" value=\"0.0\"/>",
+        "  <PARAM id=\"mod_gain_boost\" value=\"0.0\"/>",
+        "  <PARAM id=\"mod_input_warmth\" value=\"0.0\"/>",
+        "  <PARAM id=\"mod_plexi_mid\" value=\"0.0\"/>",
+        "  <PARAM id=\"mod_tight_bass\" value=\"0.0\"/>",
+        "  <PARAM id=\"output_trim\" value=\"0.0\"/>",
+        "  <PARAM id=\"oversampling\" value=\"0.0\"/>",
+        "  <PARAM id=\"preamp_gain\" value=\"5.0\"/>",
+        "  <PARAM id=\"presence\" value=\"5.0\"/>",
+        "  <PARAM id=\"spectrum_viz\" value=\"1.0\"/>",
+        "  <PARAM id=\"treble\" value=\"5.0\"/>",
+        "  <PARAM id=\"variac_voltage\" value=\"4.0\"/>",
+        "  <Routing isValid=\"1\" hasFeedback=\"1\">",
+        "    <Connection src=\"4\" dst=\"4\" enabled=\"1\"/>",
+        "    <Connection src=\"10\" dst=\"3\" enabled=\"1\"/>",
+        "  </Routing>",
+        "</Parameters>",
+        "",
+    };
+    EXPECT_EQ (processor.createPresetText(), expectedLines.joinIntoString ("\r\n"));
+}
+
+TEST (StateDocument, PresetAttributesWrapAtSixtyCharacters)
+{
+    TubolixAudioProcessor processor;
+    processor.getParameters().state.setProperty ("sessionNote", "a note long enough to push the root past the wrap",
+                                                 nullptr);
+    const auto lines = juce::StringArray::fromLines (processor.createPresetText());
+    EXPECT_EQ (lines[2], "<Parameters sessionNote=\"a note long enough to push the root past the wrap\"");
+    EXPECT_EQ (lines[3], "            presetVersion=\"1.0\" pluginVersion=\"4.3.0\">");
+}
+
 TEST (StateDocument, TheVersionAttributesOfALoadedPresetStayInTheTreeAndLaterStates)
 {
     TubolixAudioProcessor processor;
@@ -389,7 +440,7 @@ TEST (StateDocument, TheVersionAttributesOfALoadedPresetStayInTheTreeAndLaterSta
     EXPECT_TRUE (text.contains ("presetVersion=\"1.0\" pluginVersion=\"4.3.0\""));
 }
 
-TEST (StateDocument, TooDeeplyNestedOrTypeDeclaringDocumentsAreRefused)
+TEST (StateDocument, DocumentsTheXmlReaderWouldMishandleAreRefused)
 {
     juce::String nested = "<Parameters>";
     for (int i = 0; i < 5000; ++i)
@@ -401,7 +452,12 @@ TEST (StateDocument, TooDeeplyNestedOrTypeDeclaringDocumentsAreRefused)
     const auto laughs = juce::String ("<?xml version=\"1.0\"?><!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]>"
                                       "<Parameters><PARAM id=\"bass\" value=\"&a;\"/></Parameters>");
 
-    for (const auto& text : { nested, laughs })
+    // Found by fuzzing: an instruction inside an element hangs the reader, and a character
+    // reference cut off by the end of the text makes it read past the end.
+    const juce::String instruction = "<Parameters><PARAM id=\"bass\" value=\"1.0\"/><?pi?>x</Parameters>";
+    const juce::String cutOff = "<Parameters><PARAM id=\"bass\" value=\"1.0\"/>&#x1";
+
+    for (const auto& text : { nested, laughs, instruction, cutOff })
     {
         juce::MemoryBlock block;
         const juce::uint8 header[] = { 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0 };

@@ -1,0 +1,140 @@
+#include "editor/NativeBridge.h"
+
+#include "editor/BridgeArguments.h"
+#include "editor/PageScripts.h"
+#include "editor/PresetNaming.h"
+#include "processor/ParameterIds.h"
+#include "processor/TubolixAudioProcessor.h"
+
+namespace tubolix
+{
+NativeBridge::NativeBridge (TubolixAudioProcessor& processorToUse, ScriptSink pushScriptToUse)
+    : processor (processorToUse)
+    , pushScript (std::move (pushScriptToUse))
+{
+}
+
+juce::var NativeBridge::setRouting (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.size() < 3)
+        return false;
+
+    // The matrix ignores indices outside the patchbay; the page still hears that the call arrived.
+    processor.getRouting().setConnection (integerArgument (arguments[0]), integerArgument (arguments[1]),
+                                          flagArgument (arguments[2]));
+    return true;
+}
+
+juce::var NativeBridge::setInputDest (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+
+    const auto requested = integerArgument (arguments[0]);
+    juce::Logger::writeToLog ("setInputDest called with destNode: " + juce::String (requested));
+
+    auto* destination =
+        dynamic_cast<juce::AudioParameterChoice*> (processor.getParameters().getParameter (ParameterIds::inputDest));
+    if (destination == nullptr)
+    {
+        juce::Logger::writeToLog ("  ERROR: input_dest parameter not found or not a choice!");
+        return false;
+    }
+
+    // Every choice is reachable, the cabinet (the last) included: the page asks for it when the
+    // guitar cable goes to the CABINET jack.
+    const auto index = juce::jlimit (0, destination->choices.size() - 1, requested);
+    *destination = index;
+    juce::Logger::writeToLog ("  Set input_dest index to " + juce::String (index));
+    return true;
+}
+
+juce::var NativeBridge::loadPreset (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.isEmpty())
+        return "{}";
+
+    const auto index = integerArgument (arguments[0]);
+    juce::Logger::writeToLog ("loadPreset called with index: " + juce::String (index));
+
+    const auto hints = processor.applyFactoryPreset (index);
+    return "{\"expandCircuitPanel\":" + juce::String (hints.expandCircuitPanel ? "true" : "false")
+           + ",\"expandPatchbayPanel\":" + juce::String (hints.expandPatchbayPanel ? "true" : "false")
+           + ",\"inputDest\":" + juce::String (hints.inputDest) + "}";
+}
+
+juce::var NativeBridge::getRoutingState() const
+{
+    const auto connections = processor.getRouting().getConnections();
+
+    juce::StringArray pairs;
+    for (int source = 0; source < kNumNodes; ++source)
+        for (int destination = 0; destination < kNumNodes; ++destination)
+            if (connections[(size_t) source][(size_t) destination])
+                pairs.add ("[" + juce::String (source) + "," + juce::String (destination) + "]");
+
+    return "[" + pairs.joinIntoString (",") + "]";
+}
+
+juce::var NativeBridge::clearIR()
+{
+    juce::Logger::writeToLog ("clearIR called");
+    processor.clearImpulseResponse();
+    pushScript (PageScripts::updateIRStatus (false, {}));
+    return true;
+}
+
+juce::var NativeBridge::getIRStatus() const
+{
+    // The name is an escaped JSON string, so that the page can parse the answer whatever the file
+    // is called; in ASCII, since JUCE's Linux browser process garbles any other character.
+    const auto asciiJson =
+        juce::JSON::FormatOptions {}.withEncoding (juce::JSON::Encoding::ascii).withSpacing (juce::JSON::Spacing::none);
+    return "{\"loaded\":" + juce::String (processor.isIRLoaded() ? "true" : "false")
+           + ",\"fileName\":" + juce::JSON::toString (processor.getIRFileName(), asciiJson) + "}";
+}
+
+void NativeBridge::savePresetChosen (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto presetFile = presetFileForSaving (chosen);
+    if (! processor.savePresetToFile (presetFile))
+    {
+        juce::Logger::writeToLog ("Failed to save user preset");
+        return;
+    }
+
+    juce::Logger::writeToLog ("User preset saved: " + presetFile.getFullPathName());
+    pushScript (PageScripts::onPresetSaved (presetNameOf (presetFile)));
+}
+
+void NativeBridge::loadPresetChosen (const juce::File& chosen)
+{
+    if (! chosen.existsAsFile())
+        return;
+
+    if (! processor.loadPresetFromFile (chosen))
+    {
+        juce::Logger::writeToLog ("Failed to load user preset");
+        return;
+    }
+
+    juce::Logger::writeToLog ("User preset loaded: " + chosen.getFullPathName());
+    pushScript (PageScripts::onPresetLoaded (presetNameOf (chosen)));
+}
+
+void NativeBridge::impulseResponseChosen (const juce::File& chosen)
+{
+    if (! chosen.existsAsFile())
+        return;
+
+    processor.loadImpulseResponseFile (chosen);
+    pushScript (PageScripts::updateIRStatus (processor.isIRLoaded(), processor.getIRFileName()));
+
+    // The processor turns away what is not a regular file (a device, a pipe); that is no load to report.
+    if (processor.isIRLoaded() && processor.getIRFilePath() == chosen.getFullPathName())
+        juce::Logger::writeToLog ("IR file loaded: " + chosen.getFullPathName());
+}
+} // namespace tubolix

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace tubolix
+{
+class TubolixAudioProcessor;
+
+// The bodies of the native functions that reach the processor, and what the file dialogs do
+// with their result. Each takes the page's arguments and returns the answer; scripts for the
+// page go to the sink. Nothing here needs a browser, so all of it is testable as it is.
+class NativeBridge
+{
+public:
+    using ScriptSink = std::function<void (const juce::String& script)>;
+
+    NativeBridge (TubolixAudioProcessor& processor, ScriptSink pushScript);
+
+    juce::var setRouting (const juce::Array<juce::var>& arguments);
+    juce::var setInputDest (const juce::Array<juce::var>& arguments);
+    juce::var loadPreset (const juce::Array<juce::var>& arguments);
+    juce::var getRoutingState() const;
+    juce::var clearIR();
+    juce::var getIRStatus() const;
+
+    // What the file dialogs do with the user's choice; an empty choice means cancelled.
+    void savePresetChosen (const juce::File& chosen);
+    void loadPresetChosen (const juce::File& chosen);
+    void impulseResponseChosen (const juce::File& chosen);
+
+private:
+    TubolixAudioProcessor& processor;
+    ScriptSink pushScript;
+};
+} // namespace tubolix

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <span>
+
+namespace tubolix::PageScripts
+{
+// Every script the editor pushes into the page calls one function the page defines on window,
+// guarded so that a push arriving before the page has set the function up does nothing.
+
+juce::String updateMeters (float inputRms, float outputRms, float inputPeak, float outputPeak);
+juce::String updateSpectrum (std::span<const float> bandLevels);
+juce::String updateVoltageMeters (int acVoltage, int plateVoltage, int biasCurrent);
+juce::String updateAutogainStatus (int status);
+juce::String updateIRStatus (bool loaded, const juce::String& fileName);
+juce::String onPresetLoaded (const juce::String& presetName);
+juce::String onPresetSaved (const juce::String& presetName);
+
+// A complete single-quoted JavaScript string literal, in ASCII, that evaluates to exactly the given
+// text whatever it contains, so that names taken from files can never end the literal early.
+juce::String javascriptStringLiteral (const juce::String& text);
+} // namespace tubolix::PageScripts

@@ -1,0 +1,246 @@
+#include "editor/TubolixAudioProcessorEditor.h"
+
+#include "editor/EditorResources.h"
+#include "processor/TubolixAudioProcessor.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace tubolix
+{
+namespace
+{
+constexpr int kInitialWidth = 763;
+constexpr int kInitialHeight = 578;
+constexpr int kMinWidth = 382;
+constexpr int kMinHeight = 289;
+constexpr int kMaxWidth = 1145;
+constexpr int kMaxHeight = 867;
+constexpr int kMeterIntervalMs = 33;
+constexpr auto kPresetFilePattern = "*.tbxpreset";
+constexpr auto kImpulseResponsePatterns = "*.wav;*.aiff;*.aif";
+
+// JUCE 8.0.6 on Linux asks its browser process to quit when the browser goes, gives it 1.5 s, then
+// sends SIGTERM and waits in a loop that ends only once the process has exited normally; one ended
+// by the signal never has, and the editor's destructor spins for ever (seen on a loaded machine).
+// The browser process runs this very code (the standalone re-runs itself, a plug-in's helper loads
+// the plug-in), so there SIGTERM is turned into an ordinary exit before anything else runs.
+[[maybe_unused]] const bool browserProcessExitsOnTerminate = []
+{
+    std::ifstream commandLine ("/proc/self/cmdline", std::ios::binary);
+    for (std::string argument; std::getline (commandLine, argument, '\0');)
+    {
+        if (argument == "--juce-gtkwebkitfork-child")
+        {
+            std::signal (SIGTERM, [] (int) { std::_Exit (0); });
+            return true;
+        }
+    }
+    return false;
+}();
+
+// A page served by a development server on this origin may fetch from the resource provider;
+// the shipped page never comes from it.
+constexpr auto kDevelopmentServerOrigin = "http://localhost:3000";
+} // namespace
+
+TubolixAudioProcessorEditor::TubolixAudioProcessorEditor (TubolixAudioProcessor& processorToEdit)
+    : AudioProcessorEditor (processorToEdit)
+    , tubolixProcessor (processorToEdit)
+    , bridge (processorToEdit, [this] (const juce::String& script) { pushScript (script); })
+    , meterFeed (processorToEdit)
+{
+    setSize (kInitialWidth, kInitialHeight);
+    aspectConstrainer.setSizeLimits (kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
+    setResizable (true, true);
+    setConstrainer (&aspectConstrainer);
+    startTimer (kMeterIntervalMs);
+}
+
+TubolixAudioProcessorEditor::~TubolixAudioProcessorEditor()
+{
+    stopTimer();
+}
+
+void TubolixAudioProcessorEditor::paint (juce::Graphics&) {}
+
+void TubolixAudioProcessorEditor::resized()
+{
+    if (webView != nullptr)
+        webView->setBounds (getLocalBounds());
+}
+
+std::optional<juce::WebBrowserComponent::Resource> TubolixAudioProcessorEditor::getResource (const juce::String& path)
+{
+    return findEditorResource (path);
+}
+
+void TubolixAudioProcessorEditor::timerCallback()
+{
+    // The feed advances even before the page exists, so the readouts keep their own rhythm.
+    for (const auto& script : meterFeed.nextTick())
+        pushScript (script);
+}
+
+void TubolixAudioProcessorEditor::parentHierarchyChanged()
+{
+    // The browser is made once the editor has a window of its own. Hosts and JUCE's LV2 helper
+    // may build an editor that never gets one, without any display at all, and creating the
+    // browser there would take the process down.
+    if (webView == nullptr && getPeer() != nullptr)
+        createWebView();
+}
+
+void TubolixAudioProcessorEditor::createWebView()
+{
+    webView = std::make_unique<juce::WebBrowserComponent> (createWebViewOptions());
+    attachments = std::make_unique<ParameterAttachments> (tubolixProcessor.getParameters(), relays);
+    addAndMakeVisible (*webView);
+    webView->setBounds (getLocalBounds());
+    webView->goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
+}
+
+juce::WebBrowserComponent::Options TubolixAudioProcessorEditor::createWebViewOptions()
+{
+    using Arguments = juce::Array<juce::var>;
+    using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
+
+    const auto options =
+        juce::WebBrowserComponent::Options {}
+            .withNativeIntegrationEnabled()
+            .withKeepPageLoadedWhenBrowserIsHidden()
+            .withResourceProvider ([this] (const juce::String& path) { return getResource (path); },
+                                   juce::URL (kDevelopmentServerOrigin).getOrigin())
+            .withNativeFunction ("requestWindowResize", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (requestWindowResize (arguments)); })
+            .withNativeFunction ("getWindowSize",
+                                 [this] (const Arguments&, Completion complete) { complete (getWindowSize()); })
+            .withNativeFunction ("setWindowSize", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (setWindowSize (arguments)); })
+            .withNativeFunction ("finalizeResize",
+                                 [this] (const Arguments&, Completion complete) { complete (finalizeResize()); })
+            .withNativeFunction ("setRouting", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.setRouting (arguments)); })
+            .withNativeFunction ("setInputDest", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.setInputDest (arguments)); })
+            .withNativeFunction ("loadPreset", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.loadPreset (arguments)); })
+            .withNativeFunction ("showSavePresetDialog",
+                                 [this] (const Arguments&, Completion complete) { complete (showSavePresetDialog()); })
+            .withNativeFunction ("showLoadPresetDialog",
+                                 [this] (const Arguments&, Completion complete) { complete (showLoadPresetDialog()); })
+            .withNativeFunction ("getRoutingState", [this] (const Arguments&, Completion complete)
+                                 { complete (bridge.getRoutingState()); })
+            .withNativeFunction ("showLoadIRDialog",
+                                 [this] (const Arguments&, Completion complete) { complete (showLoadIRDialog()); })
+            .withNativeFunction ("clearIR",
+                                 [this] (const Arguments&, Completion complete) { complete (bridge.clearIR()); })
+            .withNativeFunction ("getIRStatus",
+                                 [this] (const Arguments&, Completion complete) { complete (bridge.getIRStatus()); });
+
+    return relays.addTo (options);
+}
+
+void TubolixAudioProcessorEditor::pushScript (const juce::String& script)
+{
+    if (webView != nullptr)
+        webView->evaluateJavascript (script);
+}
+
+juce::var TubolixAudioProcessorEditor::requestWindowResize (const juce::Array<juce::var>& arguments)
+{
+    const auto plan = planWindowResize (arguments, getHeight());
+    if (! plan.has_value())
+        return false;
+
+    juce::Logger::writeToLog (plan->describe());
+
+    // The page hears its answer first; the resize follows on a later turn of the message loop,
+    // when the editor may already be gone.
+    juce::MessageManager::callAsync (
+        [editor = juce::Component::SafePointer<TubolixAudioProcessorEditor> (this), plan = *plan]
+        {
+            if (editor == nullptr)
+                return;
+            editor->aspectConstrainer.setFixedAspectRatio (plan.content.aspectRatio());
+            editor->setSize (plan.windowWidth, plan.windowHeight);
+        });
+    return true;
+}
+
+juce::var TubolixAudioProcessorEditor::getWindowSize() const
+{
+    const auto* peer = getPeer();
+    const auto windowBounds = peer != nullptr ? peer->getBounds() : getLocalBounds();
+    const auto* topLevel = getTopLevelComponent();
+
+    WindowMeasurements measurements;
+    measurements.width = getWidth();
+    measurements.height = getHeight();
+    measurements.peerWidth = windowBounds.getWidth();
+    measurements.peerHeight = windowBounds.getHeight();
+    measurements.topLevelWidth = topLevel->getWidth();
+    measurements.topLevelHeight = topLevel->getHeight();
+    return measurements.toJson();
+}
+
+juce::var TubolixAudioProcessorEditor::setWindowSize (const juce::Array<juce::var>& arguments)
+{
+    const auto content = requestedContentSize (arguments);
+    if (! content.has_value())
+        return false;
+
+    contentWidth = content->width;
+    contentHeight = content->height;
+    aspectConstrainer.setFixedAspectRatio (content->aspectRatio());
+    setBoundsConstrained (getBounds().withSize (content->width, content->height));
+    return true;
+}
+
+juce::var TubolixAudioProcessorEditor::finalizeResize()
+{
+    repaint();
+    return true;
+}
+
+juce::var TubolixAudioProcessorEditor::showSavePresetDialog()
+{
+    juce::Logger::writeToLog ("showSavePresetDialog called");
+    launchFileChooser ("Save Preset", TubolixAudioProcessor::getPresetsFolder(), kPresetFilePattern,
+                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                       [this] (const juce::File& chosen) { bridge.savePresetChosen (chosen); });
+    return true;
+}
+
+juce::var TubolixAudioProcessorEditor::showLoadPresetDialog()
+{
+    juce::Logger::writeToLog ("showLoadPresetDialog called");
+    launchFileChooser ("Load Preset", TubolixAudioProcessor::getPresetsFolder(), kPresetFilePattern,
+                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                       [this] (const juce::File& chosen) { bridge.loadPresetChosen (chosen); });
+    return true;
+}
+
+juce::var TubolixAudioProcessorEditor::showLoadIRDialog()
+{
+    juce::Logger::writeToLog ("showLoadIRDialog called");
+    launchFileChooser ("Load Impulse Response", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                       kImpulseResponsePatterns,
+                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                       [this] (const juce::File& chosen) { bridge.impulseResponseChosen (chosen); });
+    return true;
+}
+
+void TubolixAudioProcessorEditor::launchFileChooser (const juce::String& title, const juce::File& startingFolder,
+                                                     const juce::String& patterns, int browserFlags,
+                                                     std::function<void (const juce::File&)> onChosen)
+{
+    // A new dialog replaces the one before; destroying a chooser drops its pending completion, so
+    // a completion never outlives the editor.
+    fileChooser = std::make_unique<juce::FileChooser> (title, startingFolder, patterns, true);
+    fileChooser->launchAsync (browserFlags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
+                              { onChosen (chooser.getResult()); });
+}
+} // namespace tubolix

@@ -1,0 +1,314 @@
+#include "editor/NativeBridge.h"
+#include "editor/LogCapture.h"
+#include "processor/ParameterIds.h"
+#include "processor/TubolixAudioProcessor.h"
+#include "state/CabinetImpulseResponse.h"
+
+#include <gtest/gtest.h>
+
+namespace tubolix::test
+{
+namespace
+{
+juce::Array<juce::var> args (std::initializer_list<juce::var> values)
+{
+    return juce::Array<juce::var> (values);
+}
+
+class NativeBridgeFixture : public testing::Test
+{
+protected:
+    int inputDestIndex()
+    {
+        return dynamic_cast<juce::AudioParameterChoice&> (
+                   *processor.getParameters().getParameter (ParameterIds::inputDest))
+            .getIndex();
+    }
+
+    float plain (const char* identifier)
+    {
+        auto* parameter = processor.getParameters().getParameter (identifier);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    void setPlain (const char* identifier, float value)
+    {
+        auto* parameter = processor.getParameters().getParameter (identifier);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    TubolixAudioProcessor processor;
+    juce::StringArray pushed;
+    NativeBridge bridge { processor, [this] (const juce::String& script) { pushed.add (script); } };
+};
+// A bridge whose dialogs pick files in a folder of its own, removed afterwards.
+class DialogFixture : public NativeBridgeFixture
+{
+protected:
+    ~DialogFixture() override { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("tubolix-dialogs", {}, false);
+    bool created = folder.createDirectory().wasOk();
+};
+} // namespace
+
+TEST_F (NativeBridgeFixture, SetRoutingReadsConnectedByTheCoercionTable)
+{
+    auto& routing = processor.getRouting();
+
+    EXPECT_EQ (bridge.setRouting (args ({ 3, 5, "true" })), juce::var (true));
+    EXPECT_TRUE (routing.isConnected (3, 5));
+    EXPECT_EQ (bridge.setRouting (args ({ 3, 5, "yes" })), juce::var (true));
+    EXPECT_FALSE (routing.isConnected (3, 5));
+    EXPECT_EQ (bridge.setRouting (args ({ 3, 5, 1 })), juce::var (true));
+    EXPECT_TRUE (routing.isConnected (3, 5));
+    EXPECT_EQ (bridge.setRouting (args ({ 3.7, 5.2, false })), juce::var (true));
+    EXPECT_FALSE (routing.isConnected (3, 5));
+    EXPECT_EQ (routing.getConnectionCount(), 0);
+}
+
+TEST_F (NativeBridgeFixture, SetRoutingOutsideThePatchbayChangesNothingButAnswersTrue)
+{
+    for (const auto& arguments : { args ({ 11, 0, true }), args ({ 0, 11, true }), args ({ -1, 3, true }),
+                                   args ({ juce::int64 (4294967297), 3, true }) })
+        EXPECT_EQ (bridge.setRouting (arguments), juce::var (true));
+
+    EXPECT_EQ (processor.getRouting().getConnectionCount(), 0);
+}
+
+TEST_F (NativeBridgeFixture, CallsWithTooFewArgumentsAnswerFalseAndDoNothing)
+{
+    LogCapture log;
+    EXPECT_EQ (bridge.setRouting (args ({ 3, 5 })), juce::var (false));
+    EXPECT_EQ (bridge.setInputDest ({}), juce::var (false));
+    EXPECT_EQ (processor.getRouting().getConnectionCount(), 0);
+    EXPECT_EQ (inputDestIndex(), 0);
+    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
+}
+
+TEST_F (NativeBridgeFixture, SetInputDestClampsToTheParametersChoices)
+{
+    const struct
+    {
+        juce::var requested;
+        int index;
+    } cases[] = { { 4, 4 }, { -4, 0 }, { 15, 11 }, { 11, 11 }, { 10, 10 }, { 2.8, 2 }, { "7", 7 } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (bridge.setInputDest (args ({ c.requested })), juce::var (true));
+        EXPECT_EQ (inputDestIndex(), c.index) << c.requested.toString();
+    }
+}
+
+TEST_F (NativeBridgeFixture, SetInputDestLogsTheRequestAndTheIndexSet)
+{
+    LogCapture log;
+    bridge.setInputDest (args ({ -4 }));
+    EXPECT_EQ (log.lines, juce::StringArray ("setInputDest called with destNode: -4", "  Set input_dest index to 0"));
+}
+
+TEST_F (NativeBridgeFixture, RoutingStateListsPairsInSourceThenDestinationOrder)
+{
+    EXPECT_EQ (bridge.getRoutingState(), juce::var ("[]"));
+
+    auto& routing = processor.getRouting();
+    routing.setConnection (10, 3, true);
+    routing.setConnection (0, 1, true);
+    EXPECT_EQ (bridge.getRoutingState(), juce::var ("[[0,1],[10,3]]"));
+
+    routing.setConnection (0, 0, true);
+    routing.setConnection (10, 10, true);
+    EXPECT_EQ (bridge.getRoutingState(), juce::var ("[[0,0],[0,1],[10,3],[10,10]]"));
+}
+
+TEST_F (NativeBridgeFixture, LoadPresetAppliesTheFactoryPresetAndAnswersItsHints)
+{
+    LogCapture log;
+    EXPECT_EQ (bridge.loadPreset (args ({ 6 })),
+               juce::var ("{\"expandCircuitPanel\":true,\"expandPatchbayPanel\":true,\"inputDest\":2}"));
+    EXPECT_EQ (inputDestIndex(), 2);
+    EXPECT_EQ (log.lines, juce::StringArray ("loadPreset called with index: 6"));
+
+    EXPECT_EQ (bridge.loadPreset (args ({ 5 })),
+               juce::var ("{\"expandCircuitPanel\":false,\"expandPatchbayPanel\":false,\"inputDest\":0}"));
+    EXPECT_EQ (bridge.getRoutingState(), juce::var ("[[2,5],[4,7]]"));
+}
+
+TEST_F (NativeBridgeFixture, LoadPresetOutsideTheListOrWithoutIndexAppliesNothing)
+{
+    setPlain (ParameterIds::preampGain, 3.3f);
+    processor.getRouting().setConnection (1, 2, true);
+
+    EXPECT_EQ (bridge.loadPreset (args ({ 7 })),
+               juce::var ("{\"expandCircuitPanel\":false,\"expandPatchbayPanel\":false,\"inputDest\":0}"));
+    EXPECT_EQ (bridge.loadPreset (args ({ 1.0e300 })),
+               juce::var ("{\"expandCircuitPanel\":false,\"expandPatchbayPanel\":false,\"inputDest\":0}"));
+
+    LogCapture log;
+    EXPECT_EQ (bridge.loadPreset ({}), juce::var ("{}"));
+    EXPECT_TRUE (log.lines.isEmpty());
+
+    EXPECT_FLOAT_EQ (plain (ParameterIds::preampGain), 3.3f);
+    EXPECT_EQ (bridge.getRoutingState(), juce::var ("[[1,2]]"));
+}
+
+TEST_F (NativeBridgeFixture, IRStatusIsValidJsonForEveryName)
+{
+    EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":true,\"fileName\":\"4 x 12 Cabinet\"}"));
+
+    juce::TemporaryFile response ("wav");
+    ASSERT_TRUE (response.getFile().replaceWithData (CabinetImpulseResponse::getBuiltInData(),
+                                                     CabinetImpulseResponse::getBuiltInSize()));
+
+    for (const auto& name :
+         { juce::String ("Mike's \"Room\" \\ 1.wav"), juce::String::fromUTF8 ("Kl\xc3\xa4nge \xf0\x9f\x8e\xb8\t.wav") })
+    {
+        const auto file = response.getFile().getSiblingFile (name);
+        ASSERT_TRUE (response.getFile().copyFileTo (file));
+        processor.loadImpulseResponseFile (file);
+        file.deleteFile();
+
+        const auto answer = bridge.getIRStatus().toString();
+        EXPECT_TRUE (answer.containsOnly (" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                          "abcdefghijklmnopqrstuvwxyz{|}~"))
+            << answer;
+        const auto status = juce::JSON::parse (answer);
+        EXPECT_EQ (status.getProperty ("loaded", false), juce::var (true)) << answer;
+        EXPECT_EQ (status.getProperty ("fileName", {}).toString(), name) << answer;
+    }
+}
+
+TEST_F (NativeBridgeFixture, ClearIRTakesTheCabinetOutAndTellsThePage)
+{
+    LogCapture log;
+    EXPECT_EQ (bridge.clearIR(), juce::var (true));
+    EXPECT_FALSE (processor.isIRLoaded());
+    EXPECT_EQ (pushed, juce::StringArray (
+                           "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }"));
+    EXPECT_EQ (log.lines, juce::StringArray ("clearIR called"));
+    EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":false,\"fileName\":\"\"}"));
+}
+
+TEST_F (DialogFixture, SavingNamesTheFileAndTellsThePage)
+{
+    const struct
+    {
+        const char* typed;
+        const char* written;
+        const char* shown;
+    } cases[] = {
+        { "Lead", "Lead.tbxpreset", "Lead" },
+        { "Lead take.2", "Lead take.tbxpreset", "Lead take" },
+        { "LEAD.TBXPRESET", "LEAD.TBXPRESET", "LEAD" },
+        { "Mike's Lead.tbxpreset", "Mike's Lead.tbxpreset", "Mike\\'s Lead" },
+    };
+
+    for (const auto& c : cases)
+    {
+        pushed.clear();
+        LogCapture log;
+        bridge.savePresetChosen (folder.getChildFile (c.typed));
+
+        const auto written = folder.getChildFile (c.written);
+        EXPECT_TRUE (written.existsAsFile()) << c.typed;
+        EXPECT_EQ (log.lines, juce::StringArray ("User preset saved: " + written.getFullPathName()));
+        EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.onPresetSaved === 'function') { "
+                                              "window.onPresetSaved('"
+                                              + juce::String (c.shown) + "'); }"));
+    }
+}
+
+TEST_F (DialogFixture, SavingOverAPresetReplacesItAndAFailedSaveSaysSo)
+{
+    const auto preset = folder.getChildFile ("Lead.tbxpreset");
+    ASSERT_TRUE (preset.replaceWithText ("old"));
+    bridge.savePresetChosen (preset);
+    EXPECT_TRUE (preset.loadFileAsString().contains ("<Parameters"));
+
+    pushed.clear();
+    LogCapture log;
+    bridge.savePresetChosen (folder.getChildFile ("missing folder").getChildFile ("Lead"));
+    EXPECT_EQ (log.lines, juce::StringArray ("Failed to save user preset"));
+    EXPECT_TRUE (pushed.isEmpty());
+}
+
+TEST_F (DialogFixture, ASavedPresetLoadsBackAndTellsThePage)
+{
+    setPlain (ParameterIds::preampGain, 7.7f);
+    processor.getRouting().setConnection (10, 3, true);
+    bridge.savePresetChosen (folder.getChildFile ("Mike's Lead"));
+
+    setPlain (ParameterIds::preampGain, 1.0f);
+    processor.getRouting().clearConnections();
+    pushed.clear();
+    LogCapture log;
+    const auto preset = folder.getChildFile ("Mike's Lead.tbxpreset");
+    bridge.loadPresetChosen (preset);
+
+    EXPECT_NEAR (plain (ParameterIds::preampGain), 7.7f, 1.0e-4f);
+    EXPECT_EQ (bridge.getRoutingState(), juce::var ("[[10,3]]"));
+    EXPECT_EQ (log.lines, juce::StringArray ("User preset loaded: " + preset.getFullPathName()));
+    EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.onPresetLoaded === 'function') { "
+                                          "window.onPresetLoaded('Mike\\'s Lead'); }"));
+}
+
+TEST_F (DialogFixture, LoadingWhatIsNoPresetChangesNothing)
+{
+    const auto notXml = folder.getChildFile ("broken.tbxpreset");
+    ASSERT_TRUE (notXml.replaceWithText ("not a preset"));
+    const auto wrongRoot = folder.getChildFile ("other.tbxpreset");
+    ASSERT_TRUE (wrongRoot.replaceWithText ("<Other/>"));
+    setPlain (ParameterIds::preampGain, 3.3f);
+
+    const struct
+    {
+        juce::File chosen;
+        juce::StringArray logLines;
+    } cases[] = {
+        { notXml, { "Failed to load user preset" } },
+        { wrongRoot, { "Failed to load user preset" } },
+        { juce::File(), {} },                              // cancelled
+        { folder, {} },                                    // a folder
+        { folder.getChildFile ("missing.tbxpreset"), {} }, // gone since it was chosen
+    };
+
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        bridge.loadPresetChosen (c.chosen);
+        EXPECT_EQ (log.lines, c.logLines) << c.chosen.getFullPathName();
+    }
+
+    EXPECT_TRUE (pushed.isEmpty());
+    EXPECT_FLOAT_EQ (plain (ParameterIds::preampGain), 3.3f);
+}
+
+TEST_F (DialogFixture, AChosenImpulseResponseLoadsAndTheNameReachesThePageIntact)
+{
+    const auto file = folder.getChildFile (juce::String::fromUTF8 ("Mike's R\xc3\xa4um.wav"));
+    ASSERT_TRUE (
+        file.replaceWithData (CabinetImpulseResponse::getBuiltInData(), CabinetImpulseResponse::getBuiltInSize()));
+    LogCapture log;
+    bridge.impulseResponseChosen (file);
+
+    EXPECT_TRUE (processor.isIRLoaded());
+    EXPECT_EQ (processor.getIRFilePath(), file.getFullPathName());
+    EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.updateIRStatus === 'function') { "
+                                          "window.updateIRStatus(true, 'Mike\\'s R\\u00e4um.wav'); }"));
+    EXPECT_EQ (log.lines, juce::StringArray ("IR file loaded: " + file.getFullPathName()));
+}
+
+TEST_F (DialogFixture, CancellingOrChoosingAFolderLeavesTheImpulseResponse)
+{
+    for (const auto& chosen : { juce::File(), folder, folder.getChildFile ("missing.wav") })
+    {
+        LogCapture log;
+        bridge.impulseResponseChosen (chosen);
+        EXPECT_TRUE (log.lines.isEmpty());
+    }
+    EXPECT_TRUE (pushed.isEmpty());
+    EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":true,\"fileName\":\"4 x 12 Cabinet\"}"));
+}
+} // namespace tubolix::test
