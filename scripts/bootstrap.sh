@@ -25,6 +25,8 @@ build_packages=(
     clang libclang-rt-14-dev
     # the editor's window test runs on Xvfb; its locale test compiles a decimal-comma locale
     xvfb xauth locales
+    # the real hosts of the plug-in tests: JACK, jalv and the LV2 tools, Ardour for its VST3 scanner
+    jackd2 jalv lilv-utils ardour desktop-file-utils python3
     chromium nodejs
 )
 
