@@ -126,6 +126,7 @@ public:
     ~EditorWindowCheck() override
     {
         stopTimer();
+        watcher.reset();
         if (editor != nullptr)
             processor.editorBeingDeleted (editor.get());
         editor.reset();
