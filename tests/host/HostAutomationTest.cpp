@@ -1,4 +1,5 @@
 #include "host/HostDriving.h"
+#include "support/RealtimeWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,7 @@ TEST (HostAutomation, ParametersAndCablesChangedFromOtherThreadsWhileBlocksRun)
     constexpr int kMinBlocks = 3000;
     constexpr int kMaxBlocks = 1000000;
     constexpr int kWriterRounds = 1000;
+    constexpr int kWarmUpBlocks = 16; // lazily built tables, first spectrum frames
     ProcessorHarness harness (48000.0, kBlock);
     auto& processor = harness.processor;
 
@@ -119,8 +121,10 @@ TEST (HostAutomation, ParametersAndCablesChangedFromOtherThreadsWhileBlocksRun)
 
     // The audio thread: its blocks overlap both writers from the first to the last, and it runs
     // until each writer has made a good number of changes (within a bound, should one stall).
+    // Whatever the writers do, a block never allocates or takes a lock.
     std::atomic<int> blocks { 0 };
     std::atomic<int> uncleanBlock { -1 };
+    std::atomic<int> blockingBlocks { 0 }; // blocks that allocated or locked
     std::thread audio (
         [&]
         {
@@ -132,7 +136,12 @@ TEST (HostAutomation, ParametersAndCablesChangedFromOtherThreadsWhileBlocksRun)
             for (int block = 0; block < kMaxBlocks && (block < kMinBlocks || writersBusy()); ++block)
             {
                 fillHostBuffer (buffer, processor, HostSignal::noiseBeyondFullScale, block * kBlock, 48000.0, random);
-                processor.processBlock (buffer, midi);
+                {
+                    RealtimeWatch watch;
+                    processor.processBlock (buffer, midi);
+                    if (block >= kWarmUpBlocks && (watch.allocations() > 0 || watch.locks() > 0))
+                        blockingBlocks.fetch_add (1);
+                }
                 blocks.fetch_add (1);
                 if (! isCleanOutput (buffer))
                 {
@@ -146,6 +155,7 @@ TEST (HostAutomation, ParametersAndCablesChangedFromOtherThreadsWhileBlocksRun)
     patching.stop();
 
     EXPECT_EQ (uncleanBlock.load(), -1);
+    EXPECT_EQ (blockingBlocks.load(), 0);
     EXPECT_GE (blocks.load(), kMinBlocks);
     EXPECT_GE (automation.getRounds(), kWriterRounds);
     EXPECT_GE (patching.getRounds(), kWriterRounds);
