@@ -3,23 +3,7 @@
 # the report, and a clear one-line error with the right exit status for every kind of mistake.
 set -uo pipefail
 
-renderer=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-passed=0
-failed=0
-check() {
-    local description=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $description" >&2
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_checks.sh" "$1"
 
 wav_field() { # file, python expression over (channels, rate, bits, frames, format)
     python3 - "$1" "$2" <<'PY'

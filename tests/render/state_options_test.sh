@@ -4,23 +4,7 @@
 # the order in which the options apply, and one clear error line for every bad file.
 set -uo pipefail
 
-renderer=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-passed=0
-failed=0
-check() {
-    local description=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $description" >&2
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_checks.sh" "$1"
 
 render() { "$renderer" --input di.wav "$@" >/dev/null 2>render-errors.txt; }
 
