@@ -56,7 +56,7 @@ void CabinetImpulseResponse::loadDefaultImpulseResponse()
     if (! file.existsAsFile())
         return;
 
-    loadInto (cabinetConvolution, file);
+    startLoading (file);
     irFileName = kBuiltInName;
     irFilePath = {};
     irLoaded.store (true, std::memory_order_release);
@@ -68,10 +68,16 @@ void CabinetImpulseResponse::loadImpulseResponseFile (const juce::File& file)
     if (! isRegularFile (file))
         return;
 
-    loadInto (cabinetConvolution, file);
+    startLoading (file);
     irFileName = file.getFileName();
     irFilePath = file.getFullPathName();
     irLoaded.store (true, std::memory_order_release);
+}
+
+void CabinetImpulseResponse::startLoading (const juce::File& file)
+{
+    const juce::SpinLock::ScopedLockType queueing (commandLock);
+    loadInto (cabinetConvolution, file);
 }
 
 void CabinetImpulseResponse::clearImpulseResponse()
@@ -92,6 +98,10 @@ void CabinetImpulseResponse::prepare (double sampleRate, int maximumBlockSize, i
 
 void CabinetImpulseResponse::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
+    const juce::SpinLock::ScopedTryLockType convolving (commandLock);
+    if (! convolving.isLocked())
+        return;
+
     if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))
         cabinetConvolution.reset();
 

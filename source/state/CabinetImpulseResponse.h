@@ -38,12 +38,18 @@ public:
     static size_t getBuiltInSize() noexcept;
 
 private:
+    // Hands the file to the convolution's loading thread, holding commandLock.
     void startLoading (const juce::File& file);
 
     // Zero latency, uniform partitioning, with the framework's own loading thread.
     juce::dsp::Convolution cabinetConvolution;
-    std::atomic<bool> irLoaded{ false };
-    std::atomic<bool> resetPending{ false };
+    // The convolution keeps one pending command that a load (message thread) writes and every
+    // block (audio thread) reads, unguarded. A load holds this lock for the few microseconds it
+    // takes to queue its command; a block only tries it, and plays that one block without the
+    // cabinet rather than wait.
+    juce::SpinLock commandLock;
+    std::atomic<bool> irLoaded { false };
+    std::atomic<bool> resetPending { false };
     int preparedBlockSize = 0; // 0 until prepared; written and read only by prepare and process
     juce::String irFileName;   // message thread only
     juce::String irFilePath;   // message thread only
