@@ -72,8 +72,7 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeIn
     const auto* text = bytes + kStateBlockHeaderSize;
     const auto available = (size_t) juce::jmin (sizeInBytes - kStateBlockHeaderSize, length);
     const auto textLength = (size_t) (std::find (text, text + available, '\0') - text);
-    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength)
-        || ! isSafeToParse (text, textLength))
+    if (textLength == 0 || ! isSafeToParse (text, textLength))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));

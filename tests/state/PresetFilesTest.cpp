@@ -143,14 +143,14 @@ TEST (PresetFiles, LoadingKeepsALoadedImpulseResponseAndIgnoresVersionsAndIRLoad
         file.replaceWithText ("<?xml version=\"1.0\"?>\n<Parameters presetVersion=\"banana\" pluginVersion=\"\">"
                               "<PARAM id=\"middle\" value=\"9.0\"/>"
                               "<Routing><Connection src=\"1\" dst=\"2\" enabled=\"1\"/></Routing>"
-                              "<IRLoader filePath=\"" +
-                              otherIr.getFullPathName() + "\" fileName=\"other.wav\"/></Parameters>"));
+                              "<IRLoader filePath=\""
+                              + otherIr.getFullPathName() + "\" fileName=\"other.wav\"/></Parameters>"));
 
     TubolixAudioProcessor processor;
     processor.loadImpulseResponseFile (irFile);
     ASSERT_TRUE (processor.loadPresetFromFile (file));
     EXPECT_FLOAT_EQ (plainValue (processor, id::middle), 9.0f);
-    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>>{ { 1, 2 } }));
+    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>> { { 1, 2 } }));
     EXPECT_EQ (processor.getIRFilePath(), irFile.getFullPathName());
     EXPECT_FALSE (processor.getParameters().state.getChildWithName ("IRLoader").isValid());
 }
@@ -165,7 +165,7 @@ TEST (PresetFiles, APresetWithoutRoutingLeavesThePatchingInPlace)
     processor.getRouting().setConnection (6, 6, true);
     ASSERT_TRUE (processor.loadPresetFromFile (file));
     EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 1.5f);
-    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>>{ { 6, 6 } }));
+    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>> { { 6, 6 } }));
     EXPECT_TRUE (processor.getRouting().hasFeedback());
 }
 
@@ -211,6 +211,11 @@ TEST (PresetFiles, WhatIsNotARegularReadablePresetIsRefusedAndChangesNothing)
         huge += "<!-- a preset is a few kilobytes, this file is two megabytes of comment -->";
     huge += "</Parameters>";
 
+    const auto malformed = scratch.file ("malformed.tbxpreset");
+    const unsigned char leadBytesAlone[] = { '<',  '?',  'x',  0xe6, 0xe6, 0xe6, 0xe6, 0xe6,
+                                             0xe6, 0xe6, 0xe6, 0xe6, 0xe6, '?',  '>' };
+    ASSERT_TRUE (malformed.replaceWithData (leadBytesAlone, sizeof (leadBytesAlone)));
+
     const auto fifo = scratch.file ("pipe.tbxpreset");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto brokenLink = scratch.file ("broken.tbxpreset");
@@ -218,7 +223,7 @@ TEST (PresetFiles, WhatIsNotARegularReadablePresetIsRefusedAndChangesNothing)
     const auto folderLink = scratch.file ("folder.tbxpreset");
     ASSERT_TRUE (scratch.folder.createSymbolicLink (folderLink, true));
 
-    const std::vector<juce::File> refused{
+    const std::vector<juce::File> refused {
         juce::File(),
         scratch.file ("missing.tbxpreset"),
         scratch.folder,
@@ -236,6 +241,7 @@ TEST (PresetFiles, WhatIsNotARegularReadablePresetIsRefusedAndChangesNothing)
         write ("laughs.tbxpreset", "<!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]><Parameters a=\"&a;\"/>"),
         write ("instruction.tbxpreset", "<?xml version=\"1.0\"?><Parameters><PARAM/><?pi?>x</Parameters>"),
         write ("cut-off.tbxpreset", "<Parameters><PARAM id=\"bass\" value=\"1.0\"/>&#x1"),
+        malformed,
     };
 
     for (const auto& file : refused)

@@ -62,7 +62,7 @@ TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndNoImpulse
 
     const auto* routing = document->getChildByName ("Routing");
     EXPECT_EQ (routing->getNumChildElements(), 0);
-    EXPECT_EQ (attributeNames (*routing), (std::vector<juce::String>{ "isValid", "hasFeedback" }));
+    EXPECT_EQ (attributeNames (*routing), (std::vector<juce::String> { "isValid", "hasFeedback" }));
     EXPECT_EQ (routing->getStringAttribute ("isValid"), "1");
     EXPECT_EQ (routing->getStringAttribute ("hasFeedback"), "0");
 }
@@ -97,11 +97,11 @@ TEST (StateDocument, ConnectionsAreWrittenRowByRowWithTheirAttributesInOrder)
     for (const auto* connection : routingElement->getChildIterator())
     {
         EXPECT_EQ (connection->getTagName(), "Connection");
-        EXPECT_EQ (attributeNames (*connection), (std::vector<juce::String>{ "src", "dst", "enabled" }));
+        EXPECT_EQ (attributeNames (*connection), (std::vector<juce::String> { "src", "dst", "enabled" }));
         EXPECT_EQ (connection->getStringAttribute ("enabled"), "1");
         written.emplace_back (connection->getIntAttribute ("src"), connection->getIntAttribute ("dst"));
     }
-    EXPECT_EQ (written, (std::vector<std::pair<int, int>>{ { 2, 5 }, { 2, 10 }, { 5, 2 }, { 10, 3 } }));
+    EXPECT_EQ (written, (std::vector<std::pair<int, int>> { { 2, 5 }, { 2, 10 }, { 5, 2 }, { 10, 3 } }));
     EXPECT_EQ (routingElement->getStringAttribute ("hasFeedback"), "1");
 }
 
@@ -117,7 +117,7 @@ TEST (StateDocument, ALoadedFileIsWrittenAfterTheRoutingWithPathThenName)
     EXPECT_EQ (childTags (*document).back(), "IRLoader");
     EXPECT_EQ (childTags (*document)[20], "Routing");
     const auto* irLoader = document->getChildByName ("IRLoader");
-    EXPECT_EQ (attributeNames (*irLoader), (std::vector<juce::String>{ "filePath", "fileName" }));
+    EXPECT_EQ (attributeNames (*irLoader), (std::vector<juce::String> { "filePath", "fileName" }));
     EXPECT_EQ (irLoader->getStringAttribute ("filePath"), file.getFullPathName());
     EXPECT_EQ (irLoader->getStringAttribute ("fileName"), "Room's IR.wav");
 }
@@ -215,7 +215,7 @@ TEST (StateDocument, RefusedBlocksChangeNothing)
 {
     const juce::String text = "<Parameters><PARAM id=\"bass\" value=\"1.0\"/><Routing/></Parameters>";
     const auto length = (juce::uint8) (text.getNumBytesAsUTF8() + 1);
-    const std::vector<std::pair<const char*, juce::MemoryBlock>> refused{
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> refused {
         { "empty", {} },
         { "eight bytes", bytesOf ({ 0x56, 0x43, 0x32, 0x21, 1, 0, 0, 0 }) },
         { "wrong magic", rawBlock ({ 0x57, 0x43, 0x32, 0x21, length, 0, 0, 0 }, text) },
@@ -228,6 +228,11 @@ TEST (StateDocument, RefusedBlocksChangeNothing)
                                   'e',  't',  'e',  'r',  's', ' ', 'a', '=', '"', 0xe9, '"', '/', '>', 0 }) },
         { "truncated sequence", bytesOf ({ 0x56, 0x43, 0x32, 0x21, 14,  0,   0,   0,   '<', 'P', 'a',
                                            'r',  'a',  'm',  'e',  't', 'e', 'r', 's', '/', '>', 0xe9 }) },
+        // Found by fuzzing: lead bytes the framework's own check lets through carry its reader
+        // past the end of the text.
+        { "lead bytes without continuations",
+          bytesOf ({ 0x56, 0x43, 0x32, 0x21, 15,   0,    0,    0,    '<',  '?', 'x', 0xe6,
+                     0xe6, 0xe6, 0xe6, 0xe6, 0xe6, 0xe6, 0xe6, 0xe6, 0xe6, '?', '>' }) },
     };
 
     for (const auto& [what, block] : refused)
@@ -265,7 +270,7 @@ TEST (StateDocument, ConnectionsOutOfRangeOrNotEnabledAreSkippedAndTheOthersAppl
                                                             "<Connection src=\"abc\" dst=\" 3\" enabled=\"1\"/>"
                                                             "<Connection src=\"10\" dst=\"9x\" enabled=\"-1\"/>"
                                                             "<Cable src=\"8\" dst=\"8\" enabled=\"1\"/>"))));
-    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>>{ { 0, 3 }, { 6, 7 }, { 10, 9 } }));
+    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>> { { 0, 3 }, { 6, 7 }, { 10, 9 } }));
     EXPECT_EQ (processor.getRouting().getConnectionCount(), 3);
     EXPECT_TRUE (processor.getRouting().isValid());
 }
@@ -276,7 +281,7 @@ TEST (StateDocument, OnlyTheFirstRoutingElementIsRestored)
     ASSERT_TRUE (restore (
         processor, blockOf (documentWith ("<Connection src=\"1\" dst=\"2\" enabled=\"1\"/>",
                                           "<Routing><Connection src=\"7\" dst=\"8\" enabled=\"1\"/></Routing>"))));
-    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>>{ { 1, 2 } }));
+    EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>> { { 1, 2 } }));
 
     const auto document = documentOf (processor);
     int routingElements = 0;
