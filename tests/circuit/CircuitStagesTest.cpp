@@ -92,6 +92,12 @@ const ChainCase chainCases[] {
       { { 4, 0.1f * (3.865f / 3.0f) * 0.88f, 1e-6f } } },
 };
 
+// Test listings show the case by its name rather than as raw bytes.
+void PrintTo (const ChainCase& chainCase, std::ostream* out)
+{
+    *out << chainCase.name;
+}
+
 class CircuitChain : public testing::TestWithParam<ChainCase>
 {
 };

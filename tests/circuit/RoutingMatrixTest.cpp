@@ -28,6 +28,12 @@ const FeedbackCase feedbackCases[] {
       { 0, 2 } },
 };
 
+// Test listings show the case by its name rather than as raw bytes.
+void PrintTo (const FeedbackCase& feedbackCase, std::ostream* out)
+{
+    *out << feedbackCase.name;
+}
+
 class RoutingFeedback : public testing::TestWithParam<FeedbackCase>
 {
 };
