@@ -18,47 +18,47 @@ constexpr int kCasesPerEntryPoint = 4000;
 
 const std::vector<std::string>& dictionary()
 {
-    static const std::vector<std::string> tokens{ "<Routing>",
-                                                  "</Routing>",
-                                                  "<Routing/>",
-                                                  "<Connection src=\"10\" dst=\"3\" enabled=\"1\"/>",
-                                                  "<Connection ",
-                                                  "src=\"",
-                                                  "dst=\"",
-                                                  "enabled=\"",
-                                                  "<IRLoader filePath=\"\"/>",
-                                                  "<IRLoader filePath=\"/nonexistent.wav\"/>",
-                                                  "<PARAM id=\"bass\" value=\"",
-                                                  "<PARAM id=\"input_dest\" value=\"",
-                                                  "nan",
-                                                  "inf",
-                                                  "-inf",
-                                                  "1e39",
-                                                  "-",
-                                                  "99999999999",
-                                                  "-2147483648",
-                                                  "\"",
-                                                  "'",
-                                                  "=",
-                                                  "<",
-                                                  ">",
-                                                  "/>",
-                                                  "</",
-                                                  "<!DOCTYPE",
-                                                  "<!--",
-                                                  "-->",
-                                                  "<![CDATA[",
-                                                  "]]>",
-                                                  "&amp;",
-                                                  "&#0;",
-                                                  "&#x110000;",
-                                                  "&unknown;",
-                                                  "<?",
-                                                  "?>",
-                                                  "\xc3",
-                                                  "\xef\xbb\xbf",
-                                                  "<Parameters>",
-                                                  "</Parameters>" };
+    static const std::vector<std::string> tokens { "<Routing>",
+                                                   "</Routing>",
+                                                   "<Routing/>",
+                                                   "<Connection src=\"10\" dst=\"3\" enabled=\"1\"/>",
+                                                   "<Connection ",
+                                                   "src=\"",
+                                                   "dst=\"",
+                                                   "enabled=\"",
+                                                   "<IRLoader filePath=\"\"/>",
+                                                   "<IRLoader filePath=\"/nonexistent.wav\"/>",
+                                                   "<PARAM id=\"bass\" value=\"",
+                                                   "<PARAM id=\"input_dest\" value=\"",
+                                                   "nan",
+                                                   "inf",
+                                                   "-inf",
+                                                   "1e39",
+                                                   "-",
+                                                   "99999999999",
+                                                   "-2147483648",
+                                                   "\"",
+                                                   "'",
+                                                   "=",
+                                                   "<",
+                                                   ">",
+                                                   "/>",
+                                                   "</",
+                                                   "<!DOCTYPE",
+                                                   "<!--",
+                                                   "-->",
+                                                   "<![CDATA[",
+                                                   "]]>",
+                                                   "&amp;",
+                                                   "&#0;",
+                                                   "&#x110000;",
+                                                   "&unknown;",
+                                                   "<?",
+                                                   "?>",
+                                                   "\xc3",
+                                                   "\xef\xbb\xbf",
+                                                   "<Parameters>",
+                                                   "</Parameters>" };
     return tokens;
 }
 
@@ -159,28 +159,31 @@ void expectFiniteAudio (TubolixAudioProcessor& processor)
             ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
 }
 
-// A processor with a bit of everything: changed controls, cables into and out of the Cabinet, a
-// loaded impulse-response file.
-void dressUp (TubolixAudioProcessor& processor, const juce::File& irFile)
+// A prepared processor with a bit of everything: changed controls, cables into and out of the
+// Cabinet, a loaded impulse-response file.
+class StateMutation : public testing::Test
 {
-    processor.applyFactoryPreset (5);
-    processor.getRouting().setConnection (10, 3, true);
-    processor.getRouting().setConnection (7, 10, true);
-    processor.getRouting().setConnection (8, 2, true);
-    processor.loadImpulseResponseFile (irFile);
-}
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (writeWav (irFile, { 1.0f, 0.4f, -0.2f, 0.1f }));
+        processor.applyFactoryPreset (5);
+        processor.getRouting().setConnection (10, 3, true);
+        processor.getRouting().setConnection (7, 10, true);
+        processor.getRouting().setConnection (8, 2, true);
+        processor.loadImpulseResponseFile (irFile);
+        processor.setRateAndBufferSizeDetails (48000.0, 64);
+        processor.prepareToPlay (48000.0, 64);
+    }
+
+    ScratchFolder scratch;
+    const juce::File irFile = scratch.file ("cab.wav");
+    TubolixAudioProcessor processor;
+};
 } // namespace
 
-TEST (StateMutation, MutatedSavedStatesNeverBreakTheProcessor)
+TEST_F (StateMutation, MutatedSavedStatesNeverBreakTheProcessor)
 {
-    ScratchFolder scratch;
-    const auto irFile = scratch.file ("cab.wav");
-    ASSERT_TRUE (writeWav (irFile, { 1.0f, 0.4f, -0.2f, 0.1f }));
-
-    TubolixAudioProcessor processor;
-    dressUp (processor, irFile);
-    processor.setRateAndBufferSizeDetails (48000.0, 64);
-    processor.prepareToPlay (48000.0, 64);
     const auto seed = bytesOf (stateOf (processor));
     const auto seedText = seed.substr (8);
 
@@ -211,16 +214,8 @@ TEST (StateMutation, MutatedSavedStatesNeverBreakTheProcessor)
     }
 }
 
-TEST (StateMutation, MutatedPresetFilesNeverBreakTheProcessor)
+TEST_F (StateMutation, MutatedPresetFilesNeverBreakTheProcessor)
 {
-    ScratchFolder scratch;
-    const auto irFile = scratch.file ("cab.wav");
-    ASSERT_TRUE (writeWav (irFile, { 1.0f, 0.4f, -0.2f, 0.1f }));
-
-    TubolixAudioProcessor processor;
-    dressUp (processor, irFile);
-    processor.setRateAndBufferSizeDetails (48000.0, 64);
-    processor.prepareToPlay (48000.0, 64);
     const auto seed = processor.createPresetText().toStdString();
 
     Mutator mutator (19700101);
