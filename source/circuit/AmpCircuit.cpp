@@ -1,95 +1,12 @@
 #include "circuit/AmpCircuit.h"
 
-#include "circuit/CircuitStages.h"
-#include "processor/ParameterValues.h"
+#include "circuit/BlockMath.h"
 
 namespace tubolix
 {
 namespace
 {
-// Where the guitar enters: 0 the normal input, 1..10 at that node, 11 straight to the cabinet.
-constexpr int kNormalInput = 0;
-constexpr int kCabinetInput = 11;
-
-using NodeOutputs = std::array<float, kNumCircuitNodes>;
-
-float stageAt (int node, float x, const CircuitControls& controls) noexcept
-{
-    switch (node)
-    {
-        case 1:
-            return preampStage (x, controls);
-        case 2:
-            return coldClipperStage (x, controls);
-        case 4:
-            return toneStackStage (x, controls);
-        case 5:
-            return presenceStage (x, controls);
-        case 6:
-            return tightBassStage (x, controls);
-        case 7:
-            return powerRailStage (x, controls);
-        case 9:
-            return masterStage (x, controls);
-        default:
-            return x; // Node1, Node4 and Node9 are plain taps.
-    }
-}
-
-// The node whose output the injected sample replaces; every node after it is computed.
-int entryNodeFor (int destination) noexcept
-{
-    if (destination <= kNormalInput)
-        return 0;
-    if (destination >= kCabinetInput)
-        return kNumCircuitNodes - 1;
-    return destination - 1;
-}
-} // namespace
-
-AmpCircuit::AmpCircuit (juce::AudioProcessorValueTreeState& parameters, NodeBuffers& tapBuffers)
-    : controls (parameters)
-    , taps (tapBuffers)
-{
-}
-
-float AmpCircuit::processCircuitSample (float x, int channel, int sample) noexcept
-{
-    const auto entryNode = entryNodeFor (choiceIndex (controls.inputDest));
-
-    NodeOutputs outputs {};
-    outputs[(size_t) entryNode] = applyInputWarmth (x, controls);
-    for (int node = entryNode + 1; node < kNumCircuitNodes; ++node)
-        outputs[(size_t) node] = stageAt (node, outputs[(size_t) node - 1], controls);
-
-    const auto& firstTap = taps[0];
-    if (channel < firstTap.getNumChannels() && sample < firstTap.getNumSamples())
-    {
-        for (int node = 0; node < kNumCircuitNodes; ++node)
-            taps[(size_t) node].setSample (channel, sample, outputs[(size_t) node]);
-    }
-
-    return outputs[kNumCircuitNodes - 1];
-}
-
-void AmpCircuit::processCircuitBlock (juce::AudioBuffer<float>& buffer, const juce::AudioProcessor& processor)
-{
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
-    const auto numSamples = buffer.getNumSamples();
-
-    shapeTaps (numChannels, numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = processCircuitSample (samples[i], channel, i);
-    }
-
-    copyTapsToNodeBuses (buffer, processor, numSamples);
-}
-
-void AmpCircuit::shapeTaps (int numChannels, int numSamples)
+void shapeTaps (NodeBuffers& taps, int numChannels, int numSamples)
 {
     // The old content is not kept: the chain writes every sample of every tap, zeros included.
     for (int node = 0; node < kNumCircuitNodes; ++node)
@@ -100,25 +17,76 @@ void AmpCircuit::shapeTaps (int numChannels, int numSamples)
     }
 }
 
-void AmpCircuit::copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, const juce::AudioProcessor& processor,
-                                      int numSamples)
+NodeTapPointers tapPointersOf (NodeBuffers& taps, int channel) noexcept
 {
+    NodeTapPointers pointers {};
     for (int node = 0; node < kNumCircuitNodes; ++node)
-    {
-        const auto busIndex = node + 1;
-        const auto* bus = processor.getBus (false, busIndex);
-        if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
-            continue;
-        // A buffer narrower than the bus layout (never from a conforming host) cannot hold the bus.
-        if (processor.getChannelIndexInProcessBlockBuffer (false, busIndex, 0) + bus->getNumberOfChannels()
-            > buffer.getNumChannels())
-            continue;
+        pointers[(size_t) node] = taps[(size_t) node].getWritePointer (channel);
+    return pointers;
+}
+} // namespace
 
-        auto busBuffer = processor.getBusBuffer (buffer, false, busIndex);
-        const auto& tap = taps[(size_t) node];
-        const auto channels = juce::jmin (tap.getNumChannels(), busBuffer.getNumChannels());
-        for (int channel = 0; channel < channels; ++channel)
-            busBuffer.copyFrom (channel, 0, tap, channel, 0, numSamples);
+AmpCircuit::AmpCircuit (const CircuitSettings& circuitSettings) noexcept
+    : settings (circuitSettings)
+    , coefficients (stageCoefficientsFor (circuitSettings))
+{
+}
+
+void AmpCircuit::process (const float* input, const NodeTapPointers& taps, int numSamples) const noexcept
+{
+    const auto entry = coefficients.entryNode;
+    for (int node = 0; node < entry; ++node)
+        juce::FloatVectorOperations::clear (taps[(size_t) node], numSamples);
+
+    blockmath::scale (input, taps[(size_t) entry], numSamples, coefficients.inputWarmth);
+    for (int node = entry + 1; node < kNumCircuitNodes; ++node)
+        runStage (node, taps[(size_t) node - 1], taps[(size_t) node], numSamples);
+}
+
+void AmpCircuit::processToOutput (float* signal, int numSamples) const noexcept
+{
+    blockmath::scale (signal, signal, numSamples, coefficients.inputWarmth);
+    for (int node = coefficients.entryNode + 1; node < kNumCircuitNodes; ++node)
+        runStage (node, signal, signal, numSamples);
+}
+
+void AmpCircuit::processBlock (juce::AudioBuffer<float>& buffer, NodeBuffers& taps) const noexcept
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    const auto numSamples = buffer.getNumSamples();
+    shapeTaps (taps, numChannels, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        process (buffer.getReadPointer (channel), tapPointersOf (taps, channel), numSamples);
+        buffer.copyFrom (channel, 0, taps[kNumCircuitNodes - 1], channel, 0, numSamples);
+    }
+}
+
+void AmpCircuit::runStage (int node, const float* in, float* out, int numSamples) const noexcept
+{
+    switch (node)
+    {
+        case 1:
+            return blockmath::tanhOfScaled (in, out, numSamples, coefficients.preampDrive);
+        case 2:
+            return blockmath::softClipOfScaled (in, out, numSamples, coefficients.clipperDrive);
+        case 4:
+            return blockmath::toneStack (in, out, numSamples, coefficients.toneStackGain, coefficients.toneStackScoop);
+        case 5:
+            return blockmath::scale (in, out, numSamples, coefficients.presenceGain);
+        case 6:
+            return blockmath::scale (in, out, numSamples, coefficients.tightBassGain);
+        case 7:
+            return blockmath::scale (in, out, numSamples, coefficients.railGain);
+        case 9:
+            if (coefficients.masterSaturates)
+                return blockmath::softClipOfScaled (in, out, numSamples, coefficients.masterGain);
+            return blockmath::scale (in, out, numSamples, coefficients.masterGain);
+        default: // Node1, Node4 and Node9 are plain taps.
+            if (in != out)
+                juce::FloatVectorOperations::copy (out, in, numSamples);
+            return;
     }
 }
 } // namespace tubolix

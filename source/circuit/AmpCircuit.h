@@ -1,30 +1,41 @@
 #pragma once
 
-#include "circuit/CircuitControls.h"
+#include "circuit/CircuitSettings.h"
 #include "circuit/NodeIndex.h"
+#include "circuit/StageCoefficients.h"
+
+#include <array>
 
 namespace tubolix
 {
-// The chain of ten node stages. Runs in place on the main channels and records every node's
-// output into the tap buffers 0..9, from which the patchbay mix and the Node buses read.
+// Where each node's output goes: one array per node, for one channel.
+using NodeTapPointers = std::array<float*, kNumCircuitNodes>;
+
+// The chain of ten node stages as one block's settings make it. Every stage is memoryless, so the
+// chain runs stage by stage over whole arrays, at whatever rate and length its caller chooses.
 class AmpCircuit
 {
 public:
-    AmpCircuit (juce::AudioProcessorValueTreeState& parameters, NodeBuffers& taps);
+    explicit AmpCircuit (const CircuitSettings& settings) noexcept;
 
-    // Replaces channels 0 and 1 with the amplifier signal, fills the taps and copies them to the
-    // output buses "Node1".."Node10" of the processor.
-    void processCircuitBlock (juce::AudioBuffer<float>& buffer, const juce::AudioProcessor& processor);
+    const CircuitSettings& getSettings() const noexcept { return settings; }
 
-    // Runs one sample through the chain, records the node outputs at (channel, sample) and
-    // returns the Node10 output. Positions outside the tap buffers are not recorded.
-    float processCircuitSample (float x, int channel, int sample) noexcept;
+    // Runs numSamples input samples through the chain into the ten taps. Nodes before the one
+    // where the guitar enters hold zeros. The input must not be one of the taps.
+    void process (const float* input, const NodeTapPointers& taps, int numSamples) const noexcept;
+
+    // Runs the chain in place and keeps only the Node10 output.
+    void processToOutput (float* signal, int numSamples) const noexcept;
+
+    // Replaces the first two channels of the buffer with the amplifier signal and records every
+    // node of those channels in taps 0..9, re-shaped to the buffer's channels (at most two) and
+    // length. Channels from the third on are left alone.
+    void processBlock (juce::AudioBuffer<float>& buffer, NodeBuffers& taps) const noexcept;
 
 private:
-    void shapeTaps (int numChannels, int numSamples);
-    void copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, const juce::AudioProcessor& processor, int numSamples);
+    void runStage (int node, const float* in, float* out, int numSamples) const noexcept;
 
-    CircuitControls controls;
-    NodeBuffers& taps;
+    CircuitSettings settings;
+    StageCoefficients coefficients;
 };
 } // namespace tubolix

@@ -1,7 +1,7 @@
 #include "circuit/CircuitControls.h"
 
-#include "processor/ParameterIds.h"
-#include "processor/ParameterValues.h"
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterValues.h"
 
 namespace tubolix
 {
@@ -21,5 +21,25 @@ CircuitControls::CircuitControls (juce::AudioProcessorValueTreeState& parameters
     , masterVolume (rawParameter (parameters, ParameterIds::masterVolume))
     , biasAdjust (rawParameter (parameters, ParameterIds::biasAdjust))
 {
+}
+
+CircuitSettings CircuitControls::read() const noexcept
+{
+    CircuitSettings settings;
+    settings.inputDestination = choiceIndex (inputDest);
+    settings.inputWarmth = choiceIndex (modInputWarmth);
+    settings.preampGain = valueOf (preampGain);
+    settings.gainBoost = choiceIndex (modGainBoost);
+    settings.variacVoltage = choiceIndex (variacVoltage);
+    settings.plexiMid = isOn (modPlexiMid);
+    settings.bass = valueOf (bass);
+    settings.middle = valueOf (middle);
+    settings.treble = valueOf (treble);
+    settings.beef = isOn (modBeef);
+    settings.presence = valueOf (presence);
+    settings.tightBass = isOn (modTightBass);
+    settings.masterVolume = valueOf (masterVolume);
+    settings.biasAdjust = valueOf (biasAdjust);
+    return settings;
 }
 } // namespace tubolix

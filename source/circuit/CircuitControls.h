@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circuit/CircuitSettings.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -7,11 +9,15 @@
 namespace tubolix
 {
 // The amplifier's controls as the circuit reads them: handles to the parameters' atomic raw
-// values, looked up once so that the per-sample chain never searches by identifier.
-struct CircuitControls
+// values, looked up once, so that a block reads its settings without searching by identifier.
+class CircuitControls
 {
+public:
     explicit CircuitControls (juce::AudioProcessorValueTreeState& parameters);
 
+    CircuitSettings read() const noexcept;
+
+private:
     const std::atomic<float>& inputDest;
     const std::atomic<float>& modInputWarmth;
     const std::atomic<float>& preampGain;

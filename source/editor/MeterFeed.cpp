@@ -1,8 +1,8 @@
 #include "editor/MeterFeed.h"
 
 #include "editor/PageScripts.h"
-#include "processor/ParameterIds.h"
-#include "processor/ParameterValues.h"
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterValues.h"
 #include "processor/TubolixAudioProcessor.h"
 
 #include <array>

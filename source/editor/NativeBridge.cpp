@@ -3,7 +3,7 @@
 #include "editor/BridgeArguments.h"
 #include "editor/PageScripts.h"
 #include "editor/PresetNaming.h"
-#include "processor/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 #include "processor/TubolixAudioProcessor.h"
 
 namespace tubolix

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -1,15 +1,11 @@
 #include "processor/Autogain.h"
 
-#include "processor/ParameterIds.h"
-#include "processor/ParameterValues.h"
-
 #include <cmath>
 
 namespace tubolix
 {
 namespace
 {
-constexpr int kTestToneLength = 512;
 constexpr float kTestToneFrequency = 1000.0f;
 constexpr float kTestToneAmplitude = 0.25f;
 constexpr double kRampSeconds = 2.0;
@@ -36,19 +32,8 @@ bool AutogainSnapshot::differsNoticeablyFrom (const AutogainSnapshot& other) con
            || movedBeyond (preampGain, other.preampGain, kPreampGainTolerance) || routingHash != other.routingHash;
 }
 
-Autogain::Autogain (juce::AudioProcessorValueTreeState& parameters, AmpCircuit& ampCircuit,
-                    const RoutingMatrix& routingMatrix)
-    : circuit (ampCircuit)
-    , routing (routingMatrix)
-    , enabled (rawParameter (parameters, ParameterIds::autogain))
-    , preampGain (rawParameter (parameters, ParameterIds::preampGain))
-    , bass (rawParameter (parameters, ParameterIds::bass))
-    , middle (rawParameter (parameters, ParameterIds::middle))
-    , treble (rawParameter (parameters, ParameterIds::treble))
-    , presence (rawParameter (parameters, ParameterIds::presence))
-    , masterVolume (rawParameter (parameters, ParameterIds::masterVolume))
-    , modGainBoost (rawParameter (parameters, ParameterIds::modGainBoost))
-    , modInputWarmth (rawParameter (parameters, ParameterIds::modInputWarmth))
+Autogain::Autogain (const RoutingMatrix& routingMatrix)
+    : routing (routingMatrix)
 {
 }
 
@@ -60,20 +45,31 @@ void Autogain::reset (double sampleRate)
     autogainPhase = Phase::idle;
     autogainNewGain = 1.0f;
     autogainWasOn = false;
-    autogainSnapshot = takeSnapshot();
+    autogainSnapshot = {}; // switching on takes the first real one
     autogainStatus.store (off, std::memory_order_relaxed);
+
+    // The test tone depends on the rate only: computed here, once, rather than in the block.
+    const auto phaseStep = juce::MathConstants<float>::twoPi * kTestToneFrequency;
+    testToneSumOfSquares = 0.0f;
+    for (int i = 0; i < kTestToneLength; ++i)
+    {
+        const auto x = kTestToneAmplitude * std::sin (phaseStep * (float) i / (float) currentSampleRate);
+        testTone[(size_t) i] = x;
+        testToneSumOfSquares += x * x;
+    }
 }
 
-void Autogain::process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept
+void Autogain::process (bool on, const AmpCircuit& circuit, juce::AudioBuffer<float>& buffer, int numSamples,
+                        int numChannels) noexcept
 {
-    const auto on = isOn (enabled);
+    const auto& settings = circuit.getSettings();
 
     if (on && ! autogainWasOn)
     {
         // Switching on applies the measured compensation at once, without a ramp.
-        autogainGain.setCurrentAndTargetValue (compensationFor (measureCircuitGain()));
+        autogainGain.setCurrentAndTargetValue (compensationFor (measureCircuitGain (circuit)));
         autogainPhase = Phase::locked;
-        autogainSnapshot = takeSnapshot();
+        autogainSnapshot = takeSnapshot (settings);
     }
     else if (! on && autogainWasOn)
     {
@@ -90,7 +86,7 @@ void Autogain::process (juce::AudioBuffer<float>& buffer, int numSamples, int nu
         return;
     }
 
-    if (autogainPhase == Phase::locked && takeSnapshot().differsNoticeablyFrom (autogainSnapshot))
+    if (autogainPhase == Phase::locked && takeSnapshot (settings).differsNoticeablyFrom (autogainSnapshot))
         autogainPhase = Phase::measure;
 
     switch (autogainPhase)
@@ -100,11 +96,11 @@ void Autogain::process (juce::AudioBuffer<float>& buffer, int numSamples, int nu
             break;
         case Phase::measure:
             autogainStatus.store (calibrating, std::memory_order_relaxed);
-            autogainNewGain = compensationFor (measureCircuitGain());
+            autogainNewGain = compensationFor (measureCircuitGain (circuit));
             autogainGain.reset (currentSampleRate, kRampSeconds);
             autogainGain.setTargetValue (autogainNewGain);
             autogainPhase = Phase::ramp;
-            autogainSnapshot = takeSnapshot();
+            autogainSnapshot = takeSnapshot (settings);
             break;
         case Phase::ramp:
             autogainStatus.store (calibrating, std::memory_order_relaxed);
@@ -119,21 +115,16 @@ void Autogain::process (juce::AudioBuffer<float>& buffer, int numSamples, int nu
     applyGain (buffer, numSamples, numChannels);
 }
 
-float Autogain::measureCircuitGain() noexcept
+float Autogain::measureCircuitGain (const AmpCircuit& circuit) noexcept
 {
-    float sumIn = 0.0f;
+    measuredTone = testTone;
+    circuit.processToOutput (measuredTone.data(), kTestToneLength);
+
     float sumOut = 0.0f;
-    const auto phaseStep = juce::MathConstants<float>::twoPi * kTestToneFrequency;
-
-    for (int i = 0; i < kTestToneLength; ++i)
-    {
-        const auto x = kTestToneAmplitude * std::sin (phaseStep * (float) i / (float) currentSampleRate);
-        const auto y = circuit.processCircuitSample (x, 0, 0);
-        sumIn += x * x;
+    for (const auto y : measuredTone)
         sumOut += y * y;
-    }
 
-    const auto rmsIn = std::sqrt (sumIn / (float) kTestToneLength);
+    const auto rmsIn = std::sqrt (testToneSumOfSquares / (float) kTestToneLength);
     const auto rmsOut = std::sqrt (sumOut / (float) kTestToneLength);
     if (rmsIn > 0.001f && rmsOut > 0.0f)
     {
@@ -150,11 +141,10 @@ float Autogain::compensationFor (float ratio) noexcept
     return gain < kMinimumCompensation ? kMinimumCompensation : juce::jmin (gain, kMaximumCompensation);
 }
 
-AutogainSnapshot Autogain::takeSnapshot() const noexcept
+AutogainSnapshot Autogain::takeSnapshot (const CircuitSettings& settings) const noexcept
 {
-    return { valueOf (preampGain), valueOf (bass),         valueOf (middle),           valueOf (treble),
-             valueOf (presence),   valueOf (masterVolume), choiceIndex (modGainBoost), choiceIndex (modInputWarmth),
-             routing.routingHash() };
+    return { settings.preampGain,   settings.bass,      settings.middle,      settings.treble,      settings.presence,
+             settings.masterVolume, settings.gainBoost, settings.inputWarmth, routing.routingHash() };
 }
 
 void Autogain::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept

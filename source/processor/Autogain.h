@@ -3,6 +3,7 @@
 #include "circuit/AmpCircuit.h"
 #include "circuit/RoutingMatrix.h"
 
+#include <array>
 #include <atomic>
 
 namespace tubolix
@@ -43,36 +44,34 @@ public:
         locked = 2
     };
 
-    Autogain (juce::AudioProcessorValueTreeState& parameters, AmpCircuit& circuit, const RoutingMatrix& routing);
+    explicit Autogain (const RoutingMatrix& routing);
 
     void reset (double sampleRate);
-    void process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
+    // One block: on is the autogain switch and circuit the amplifier as the block plays it.
+    void process (bool on, const AmpCircuit& circuit, juce::AudioBuffer<float>& buffer, int numSamples,
+                  int numChannels) noexcept;
 
     int getStatus() const noexcept { return autogainStatus.load (std::memory_order_relaxed); }
     Phase getPhase() const noexcept { return autogainPhase; }
     float getCurrentGain() const noexcept { return autogainGain.getCurrentValue(); }
 
-    // The circuit's gain for a 1 kHz test tone; 1.0 when the measurement cannot be trusted.
-    float measureCircuitGain() noexcept;
+    // The circuit's gain for a 1 kHz test tone; 1.0 when the measurement cannot be trusted. The
+    // tone runs through a chain of its own: the node taps are left as they are.
+    float measureCircuitGain (const AmpCircuit& circuit) noexcept;
     static float compensationFor (float ratio) noexcept;
 
 private:
-    AutogainSnapshot takeSnapshot() const noexcept;
+    static constexpr int kTestToneLength = 512;
+
+    AutogainSnapshot takeSnapshot (const CircuitSettings& settings) const noexcept;
     void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
 
-    AmpCircuit& circuit;
     const RoutingMatrix& routing;
-    const std::atomic<float>& enabled;
-    const std::atomic<float>& preampGain;
-    const std::atomic<float>& bass;
-    const std::atomic<float>& middle;
-    const std::atomic<float>& treble;
-    const std::atomic<float>& presence;
-    const std::atomic<float>& masterVolume;
-    const std::atomic<float>& modGainBoost;
-    const std::atomic<float>& modInputWarmth;
 
     double currentSampleRate = 48000.0;
+    std::array<float, kTestToneLength> testTone {};
+    float testToneSumOfSquares = 0.0f;
+    std::array<float, kTestToneLength> measuredTone {};
     Phase autogainPhase = Phase::idle;
     float autogainNewGain = 1.0f;
     bool autogainWasOn = false;

@@ -2,8 +2,9 @@
 
 #include "circuit/RoutingMix.h"
 #include "editor/TubolixAudioProcessorEditor.h"
-#include "processor/ParameterIds.h"
-#include "processor/ParameterValues.h"
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterLayout.h"
+#include "parameters/ParameterValues.h"
 #include "state/PresetFiles.h"
 
 namespace tubolix
@@ -11,9 +12,9 @@ namespace tubolix
 TubolixAudioProcessor::TubolixAudioProcessor()
     : AudioProcessor (createBuses())
     , parameters (*this, nullptr, "Parameters", createParameterLayout())
-    , circuit (parameters, nodeBuffers)
-    , autogain (parameters, circuit, routing)
+    , circuitControls (parameters)
     , bypass (rawParameter (parameters, ParameterIds::bypass))
+    , autogainSwitch (rawParameter (parameters, ParameterIds::autogain))
     , inputTrim (rawParameter (parameters, ParameterIds::inputTrim))
     , outputTrim (rawParameter (parameters, ParameterIds::outputTrim))
     , spectrumViz (rawParameter (parameters, ParameterIds::spectrumViz))
@@ -72,11 +73,15 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (isOn (bypass))
         return;
 
+    // Every step of the block plays the controls as they were when it started.
+    const AmpCircuit circuit (circuitControls.read());
+
     applyTrim (buffer, numChannels, valueOf (inputTrim));
     inputMeter.measure (buffer, numChannels, numSamples);
-    circuit.processCircuitBlock (buffer, *this);
+    circuit.processBlock (buffer, nodeBuffers);
+    copyTapsToNodeBuses (buffer, numSamples);
     applyRoutingMix (routing, nodeBuffers, buffer, numSamples, false);
-    autogain.process (buffer, numSamples, numChannels);
+    autogain.process (isOn (autogainSwitch), circuit, buffer, numSamples, numChannels);
     cabinet.process (buffer, numSamples);
     applyTrim (buffer, buffer.getNumChannels(), valueOf (outputTrim));
     copyCabinetTap (buffer, numChannels, numSamples);
@@ -94,14 +99,35 @@ void TubolixAudioProcessor::applyTrim (juce::AudioBuffer<float>& buffer, int num
         buffer.applyGain (channel, 0, buffer.getNumSamples(), gain);
 }
 
+void TubolixAudioProcessor::copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    for (int node = 0; node < kNumCircuitNodes; ++node)
+    {
+        const auto busIndex = node + 1;
+        const auto* bus = getBus (false, busIndex);
+        if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
+            continue;
+        // A buffer narrower than the bus layout (never from a conforming host) cannot hold the bus.
+        if (getChannelIndexInProcessBlockBuffer (false, busIndex, 0) + bus->getNumberOfChannels()
+            > buffer.getNumChannels())
+            continue;
+
+        auto busBuffer = getBusBuffer (buffer, false, busIndex);
+        const auto& tap = nodeBuffers[(size_t) node];
+        const auto channels = juce::jmin (tap.getNumChannels(), busBuffer.getNumChannels());
+        for (int channel = 0; channel < channels; ++channel)
+            busBuffer.copyFrom (channel, 0, tap, channel, 0, numSamples);
+    }
+}
+
 void TubolixAudioProcessor::copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numChannels,
                                             int numSamples) noexcept
 {
     auto& tap = nodeBuffers[kCabinetNode];
     // A host may deliver a longer block than it prepared for; the tap follows rather than overrun.
     if (tap.getNumChannels() < numChannels || tap.getNumSamples() < numSamples)
-        tap.setSize (juce::jmax (numChannels, tap.getNumChannels()), juce::jmax (numSamples, tap.getNumSamples()),
-                     true, false, true);
+        tap.setSize (juce::jmax (numChannels, tap.getNumChannels()), juce::jmax (numSamples, tap.getNumSamples()), true,
+                     false, true);
 
     for (int channel = 0; channel < numChannels; ++channel)
         tap.copyFrom (channel, 0, buffer, channel, 0, numSamples);

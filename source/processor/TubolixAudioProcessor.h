@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circuit/AmpCircuit.h"
+#include "circuit/CircuitControls.h"
 #include "circuit/NodeIndex.h"
 #include "circuit/RoutingMatrix.h"
 #include "processor/Autogain.h"
@@ -20,8 +21,6 @@ class TubolixAudioProcessor : public juce::AudioProcessor
 public:
     TubolixAudioProcessor();
     ~TubolixAudioProcessor() override;
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -87,14 +86,15 @@ public:
 private:
     static BusesProperties createBuses();
     void applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept;
+    void copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     double currentSampleRate = 48000.0;
     NodeBuffers nodeBuffers;
     RoutingMatrix routing;
-    AmpCircuit circuit;
-    Autogain autogain;
+    CircuitControls circuitControls;
+    Autogain autogain { routing };
     LevelMeter inputMeter;
     LevelMeter outputMeter;
     SpectrumAnalyser spectrum;
@@ -104,6 +104,7 @@ private:
     StateDocument stateDocument { parameters, routing, cabinet };
 
     const std::atomic<float>& bypass;
+    const std::atomic<float>& autogainSwitch;
     const std::atomic<float>& inputTrim;
     const std::atomic<float>& outputTrim;
     const std::atomic<float>& spectrumViz;

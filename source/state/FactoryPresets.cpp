@@ -1,6 +1,6 @@
 #include "state/FactoryPresets.h"
 
-#include "processor/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 
 namespace tubolix
 {

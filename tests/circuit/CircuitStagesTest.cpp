@@ -1,4 +1,5 @@
 #include "circuit/AmpCircuit.h"
+#include "circuit/CircuitControls.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -164,16 +165,16 @@ TEST (Circuit, NodeBusesCarryTheTapsAndDisabledBusesNothing)
     }
 }
 
-TEST (Circuit, OneChannelBufferGivesOneChannelTapsAndSkipsBusesItCannotHold)
+TEST (Circuit, OneChannelBufferGivesOneChannelTaps)
 {
     ProcessorHarness harness (48000.0, 4);
     NodeBuffers taps;
-    AmpCircuit circuit (harness.processor.getParameters(), taps);
+    const AmpCircuit circuit (CircuitControls (harness.processor.getParameters()).read());
     juce::AudioBuffer<float> mono (1, 4);
     mono.clear();
     mono.setSample (0, 0, 0.001f);
 
-    circuit.processCircuitBlock (mono, harness.processor);
+    circuit.processBlock (mono, taps);
 
     EXPECT_EQ (taps[1].getNumChannels(), 1);
     EXPECT_EQ (taps[1].getNumSamples(), 4);
@@ -181,16 +182,29 @@ TEST (Circuit, OneChannelBufferGivesOneChannelTapsAndSkipsBusesItCannotHold)
     EXPECT_NEAR (mono.getSample (0, 0), 0.0148559f, 1e-6f);
 }
 
+TEST (Circuit, ProcessorSkipsNodeBusesABufferCannotHold)
+{
+    ProcessorHarness harness (48000.0, 4);
+    juce::AudioBuffer<float> mono (1, 4);
+    mono.clear();
+    mono.setSample (0, 0, 0.001f);
+
+    harness.process (mono);
+
+    EXPECT_EQ (harness.processor.getNodeBuffers()[1].getNumChannels(), 1);
+    EXPECT_NEAR (harness.tap (1), 0.0159986f, 1e-6f);
+}
+
 TEST (Circuit, ChannelsPastTheSecondAreLeftAlone)
 {
     ProcessorHarness harness (48000.0, 2);
     NodeBuffers taps;
-    AmpCircuit circuit (harness.processor.getParameters(), taps);
+    const AmpCircuit circuit (CircuitControls (harness.processor.getParameters()).read());
     juce::AudioBuffer<float> wide (3, 2);
     for (int channel = 0; channel < 3; ++channel)
         juce::FloatVectorOperations::fill (wide.getWritePointer (channel), 0.5f, 2);
 
-    circuit.processCircuitBlock (wide, harness.processor);
+    circuit.processBlock (wide, taps);
 
     EXPECT_EQ (taps[0].getNumChannels(), 2);
     EXPECT_NE (wide.getSample (1, 0), 0.5f);

@@ -7,7 +7,7 @@
 #include "ScreenCapture.h"
 #include "editor/PageScripts.h"
 #include "editor/TubolixAudioProcessorEditor.h"
-#include "processor/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 #include "processor/TubolixAudioProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -1,6 +1,6 @@
 #include "editor/MeterFeed.h"
 #include "editor/PageScripts.h"
-#include "processor/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 #include "processor/TubolixAudioProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "editor/NativeBridge.h"
 #include "editor/LogCapture.h"
-#include "processor/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 #include "processor/TubolixAudioProcessor.h"
 #include "state/CabinetImpulseResponse.h"
 

@@ -1,4 +1,6 @@
 #include "processor/Autogain.h"
+#include "circuit/CircuitControls.h"
+#include "parameters/ParameterValues.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +17,11 @@ constexpr int kRampBlocks = 32;
 class AutogainFixture : public testing::Test
 {
 protected:
-    AutogainFixture()
-    {
-        autogain.reset (kRate);
-        for (auto& tap : taps)
-            tap.setSize (2, kBlock);
-    }
+    AutogainFixture() { autogain.reset (kRate); }
 
     void set (const char* identifier, float value) { harness.set (identifier, value); }
+
+    AmpCircuit circuitNow() const { return AmpCircuit (controls.read()); }
 
     // Runs one block of constant ones and answers the gain applied to each sample.
     std::vector<float> runBlock()
@@ -30,7 +29,7 @@ protected:
         juce::AudioBuffer<float> buffer (2, kBlock);
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, kBlock);
-        autogain.process (buffer, kBlock, 2);
+        autogain.process (isOn (autogainSwitch), circuitNow(), buffer, kBlock, 2);
         EXPECT_EQ (buffer.getSample (0, kBlock - 1), buffer.getSample (1, kBlock - 1));
         return { buffer.getReadPointer (0), buffer.getReadPointer (0) + kBlock };
     }
@@ -42,10 +41,10 @@ protected:
     }
 
     ProcessorHarness harness { kRate, kBlock };
-    NodeBuffers taps;
     RoutingMatrix routing;
-    AmpCircuit circuit { harness.processor.getParameters(), taps };
-    Autogain autogain { harness.processor.getParameters(), circuit, routing };
+    CircuitControls controls { harness.processor.getParameters() };
+    const std::atomic<float>& autogainSwitch { rawParameter (harness.processor.getParameters(), "autogain") };
+    Autogain autogain { routing };
 };
 
 TEST (AutogainCompensation, IsTheInverseRatioLimitedToTwentyDecibels)
@@ -54,15 +53,29 @@ TEST (AutogainCompensation, IsTheInverseRatioLimitedToTwentyDecibels)
         EXPECT_FLOAT_EQ (Autogain::compensationFor (ratio), gain) << "ratio " << ratio;
 }
 
+TEST (AutogainMeasurement, LeavesTheBlocksNodeTapsAlone)
+{
+    ProcessorHarness harness (48000.0, 64);
+    harness.set ("autogain", 1.0f); // switching on measures in this very block
+    harness.set ("preamp_gain", 8.0f);
+
+    harness.process (sine (330.0f, 48000.0, 64, 0.5f));
+
+    // Both channels carried the same signal, so their taps agree at every sample.
+    for (int node = 0; node < 10; ++node)
+        for (int i = 0; i < 64; i += 9)
+            ASSERT_EQ (harness.tap (node, i, 0), harness.tap (node, i, 1)) << "Node" << node + 1 << ", sample " << i;
+}
+
 TEST_F (AutogainFixture, UntrustworthyMeasurementsCountAsUnity)
 {
     set ("master_volume", 0.0f); // silent output
-    EXPECT_EQ (autogain.measureCircuitGain(), 1.0f);
+    EXPECT_EQ (autogain.measureCircuitGain (circuitNow()), 1.0f);
 
     // Entering before the master at 2.5 makes the circuit a gain of a quarter.
     set ("master_volume", 2.5f);
     set ("input_dest", 9.0f);
-    EXPECT_NEAR (autogain.measureCircuitGain(), 0.25f, 1e-5f);
+    EXPECT_NEAR (autogain.measureCircuitGain (circuitNow()), 0.25f, 1e-5f);
 }
 
 TEST_F (AutogainFixture, OffWithoutRampLeavesTheSignalUntouched)

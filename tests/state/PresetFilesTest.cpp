@@ -1,5 +1,5 @@
 #include "state/PresetFiles.h"
-#include "processor/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 #include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "processor/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 #include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "processor/ParameterIds.h"
-#include "processor/TubolixAudioProcessor.h"
+#include "parameters/ParameterLayout.h"
+
+#include "parameters/ParameterIds.h"
 
 namespace tubolix
 {
@@ -32,7 +33,7 @@ std::unique_ptr<juce::AudioParameterBool> makeBool (const char* identifier, cons
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout TubolixAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     namespace id = ParameterIds;
 
