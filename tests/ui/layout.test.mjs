@@ -142,6 +142,58 @@ describe("scaling", () => {
     });
 });
 
+describe("toolbar", () => {
+    // The page decodes its own screenshot, so the test needs no image library.
+    const iconPixels = (page, selector) => page.page.locator(selector).screenshot().then((png) => page.page.evaluate(async (data) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const canvas = Object.assign(document.createElement("canvas"), { width: image.width, height: image.height });
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        const { data: rgba } = context.getImageData(0, 0, image.width, image.height);
+        const lit = [];
+        // the icon is drawn in the toolbar's gold; the button behind it is dark grey
+        for (let i = 0; i < rgba.length; i += 4)
+            lit.push(rgba[i] > 150 && rgba[i + 1] > 120 && rgba[i + 2] < 160 ? 1 : 0);
+        return lit;
+    }, png.toString("base64")));
+
+    test("the preset file buttons draw their own icons, needing no symbol font, and keep their titles", async () => {
+        const page = await ui.open();
+        const buttons = [
+            { id: "save-preset-btn", title: "Save current settings as preset" },
+            { id: "load-preset-btn", title: "Load preset from file" },
+        ];
+        const drawn = [];
+
+        for (const { id, title } of buttons) {
+            const button = await page.page.locator(`#${id}`).evaluate((element) => {
+                const box = element.getBoundingClientRect();
+                const icon = element.querySelector("svg")?.getBoundingClientRect();
+                return {
+                    title: element.title,
+                    text: element.textContent.trim(),
+                    icon: icon && { width: icon.width, height: icon.height,
+                                    inside: icon.left >= box.left && icon.right <= box.right && icon.top >= box.top && icon.bottom <= box.bottom },
+                };
+            });
+            // no text at all: a glyph would need a font the machine may not have
+            assert.deepEqual({ title: button.title, text: button.text }, { title, text: "" }, id);
+            assert.ok(button.icon?.inside && button.icon.width >= 12 && button.icon.height >= 12, `${id}: ${JSON.stringify(button.icon)}`);
+
+            const pixels = await iconPixels(page, `#${id}`);
+            const count = pixels.reduce((sum, lit) => sum + lit, 0);
+            assert.ok(count >= 40, `${id}: only ${count} icon pixels`);
+            drawn.push(pixels.join(""));
+        }
+
+        assert.notEqual(drawn[0], drawn[1], "save and load look alike");
+        await page.page.locator(".preset-block").first().screenshot({ path: saveScreenshotPath("toolbar-preset-buttons.png") });
+        await page.close();
+    });
+});
+
 describe("preset selector", () => {
     test("Plexi-like opens both panels, window first, then draws the guitar cable to LOW", async () => {
         const page = await ui.open();
