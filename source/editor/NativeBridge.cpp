@@ -4,6 +4,7 @@
 #include "editor/PageScripts.h"
 #include "editor/PresetNaming.h"
 #include "parameters/ParameterIds.h"
+#include "parameters/ParameterValues.h"
 #include "processor/TubolixAudioProcessor.h"
 
 namespace tubolix
@@ -22,6 +23,7 @@ juce::var NativeBridge::setRouting (const juce::Array<juce::var>& arguments)
     // The matrix ignores indices outside the patchbay; the page still hears that the call arrived.
     processor.getRouting().setConnection (integerArgument (arguments[0]), integerArgument (arguments[1]),
                                           flagArgument (arguments[2]));
+    pageSync.patchShown();
     return true;
 }
 
@@ -45,6 +47,7 @@ juce::var NativeBridge::setInputDest (const juce::Array<juce::var>& arguments)
     // guitar cable goes to the CABINET jack.
     const auto index = juce::jlimit (0, destination->choices.size() - 1, requested);
     *destination = index;
+    pageSync.patchShown();
     juce::Logger::writeToLog ("  Set input_dest index to " + juce::String (index));
     return true;
 }
@@ -65,27 +68,34 @@ juce::var NativeBridge::loadPreset (const juce::Array<juce::var>& arguments)
 
 juce::var NativeBridge::getRoutingState() const
 {
-    const auto connections = processor.getRouting().getConnections();
+    return PageScripts::connectionList (processor.getRouting().getConnections());
+}
 
-    juce::StringArray pairs;
-    for (int source = 0; source < kNumNodes; ++source)
-        for (int destination = 0; destination < kNumNodes; ++destination)
-            if (connections[(size_t) source][(size_t) destination])
-                pairs.add ("[" + juce::String (source) + "," + juce::String (destination) + "]");
-
-    return "[" + pairs.joinIntoString (",") + "]";
+juce::var NativeBridge::getInputDest() const
+{
+    return choiceIndex (rawParameter (processor.getParameters(), ParameterIds::inputDest));
 }
 
 juce::var NativeBridge::clearIR()
 {
     juce::Logger::writeToLog ("clearIR called");
     processor.clearImpulseResponse();
-    pushScript (PageScripts::updateIRStatus (false, {}));
+    pushIRStatus();
     return true;
 }
 
-juce::var NativeBridge::getIRStatus() const
+juce::var NativeBridge::loadDefaultIR()
 {
+    juce::Logger::writeToLog ("loadDefaultIR called");
+    processor.loadDefaultImpulseResponse();
+    pushIRStatus();
+    return true;
+}
+
+juce::var NativeBridge::getIRStatus()
+{
+    pageSync.cabinetShown();
+
     // The name is an escaped JSON string, so that the page can parse the answer whatever the file
     // is called; in ASCII, since JUCE's Linux browser process garbles any other character.
     const auto asciiJson =
@@ -131,10 +141,23 @@ void NativeBridge::impulseResponseChosen (const juce::File& chosen)
         return;
 
     processor.loadImpulseResponseFile (chosen);
-    pushScript (PageScripts::updateIRStatus (processor.isIRLoaded(), processor.getIRFileName()));
+    pushIRStatus();
 
     // The processor turns away what is not a regular file (a device, a pipe); that is no load to report.
     if (processor.isIRLoaded() && processor.getIRFilePath() == chosen.getFullPathName())
         juce::Logger::writeToLog ("IR file loaded: " + chosen.getFullPathName());
+}
+
+void NativeBridge::pushStateChanges()
+{
+    for (const auto& script : pageSync.changes())
+        pushScript (script);
+}
+
+// What the cabinet plays now, which after a failed load or a clear is no cabinet at all.
+void NativeBridge::pushIRStatus()
+{
+    pageSync.cabinetShown();
+    pushScript (PageScripts::updateIRStatus (processor.isIRLoaded(), processor.getIRFileName()));
 }
 } // namespace tubolix

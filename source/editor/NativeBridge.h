@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PageSync.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -22,16 +24,24 @@ public:
     juce::var setInputDest (const juce::Array<juce::var>& arguments);
     juce::var loadPreset (const juce::Array<juce::var>& arguments);
     juce::var getRoutingState() const;
+    juce::var getInputDest() const;
     juce::var clearIR();
-    juce::var getIRStatus() const;
+    juce::var loadDefaultIR();
+    juce::var getIRStatus();
 
     // What the file dialogs do with the user's choice; an empty choice means cancelled.
     void savePresetChosen (const juce::File& chosen);
     void loadPresetChosen (const juce::File& chosen);
     void impulseResponseChosen (const juce::File& chosen);
 
+    // Tells the page what changed its patch or cabinet behind its back (the editor's timer).
+    void pushStateChanges();
+
 private:
+    void pushIRStatus();
+
     TubolixAudioProcessor& processor;
     ScriptSink pushScript;
+    PageSync pageSync { processor };
 };
 } // namespace tubolix

@@ -129,6 +129,11 @@ juce::String updateIRStatus (bool loaded, const juce::String& fileName)
                         juce::String (loaded ? "true" : "false") + ", " + javascriptStringLiteral (fileName));
 }
 
+juce::String updatePatchbay (const RoutingMatrix::Cells& connections, int inputDestination)
+{
+    return guardedCall ("updatePatchbay", connectionList (connections) + ", " + juce::String (inputDestination));
+}
+
 juce::String onPresetLoaded (const juce::String& presetName)
 {
     return guardedCall ("onPresetLoaded", javascriptStringLiteral (presetName));
@@ -137,6 +142,17 @@ juce::String onPresetLoaded (const juce::String& presetName)
 juce::String onPresetSaved (const juce::String& presetName)
 {
     return guardedCall ("onPresetSaved", javascriptStringLiteral (presetName));
+}
+
+juce::String connectionList (const RoutingMatrix::Cells& connections)
+{
+    juce::StringArray pairs;
+    for (int source = 0; source < kNumNodes; ++source)
+        for (int destination = 0; destination < kNumNodes; ++destination)
+            if (connections[(size_t) source][(size_t) destination])
+                pairs.add ("[" + juce::String (source) + "," + juce::String (destination) + "]");
+
+    return "[" + pairs.joinIntoString (",") + "]";
 }
 
 juce::String javascriptStringLiteral (const juce::String& text)

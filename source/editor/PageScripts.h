@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circuit/RoutingMatrix.h"
+
 #include <juce_core/juce_core.h>
 
 #include <span>
@@ -14,8 +16,14 @@ juce::String updateSpectrum (std::span<const float> bandLevels);
 juce::String updateVoltageMeters (int acVoltage, int plateVoltage, int biasCurrent);
 juce::String updateAutogainStatus (int status);
 juce::String updateIRStatus (bool loaded, const juce::String& fileName);
+// The whole patch: every connection as [source, destination] and the guitar's input destination.
+juce::String updatePatchbay (const RoutingMatrix::Cells& connections, int inputDestination);
 juce::String onPresetLoaded (const juce::String& presetName);
 juce::String onPresetSaved (const juce::String& presetName);
+
+// The set connections as a JSON array of [source, destination] pairs, sources ascending and
+// within a source destinations ascending: "[[0,1],[10,3]]", or "[]".
+juce::String connectionList (const RoutingMatrix::Cells& connections);
 
 // A complete single-quoted JavaScript string literal, in ASCII, that evaluates to exactly the given
 // text whatever it contains, so that names taken from files can never end the literal early.

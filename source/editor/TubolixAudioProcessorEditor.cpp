@@ -82,6 +82,8 @@ void TubolixAudioProcessorEditor::timerCallback()
     // The feed advances even before the page exists, so the readouts keep their own rhythm.
     for (const auto& script : meterFeed.nextTick())
         pushScript (script);
+
+    bridge.pushStateChanges();
 }
 
 void TubolixAudioProcessorEditor::parentHierarchyChanged()
@@ -133,10 +135,14 @@ juce::WebBrowserComponent::Options TubolixAudioProcessorEditor::createWebViewOpt
                                  [this] (const Arguments&, Completion complete) { complete (showLoadPresetDialog()); })
             .withNativeFunction ("getRoutingState", [this] (const Arguments&, Completion complete)
                                  { complete (bridge.getRoutingState()); })
+            .withNativeFunction ("getInputDest",
+                                 [this] (const Arguments&, Completion complete) { complete (bridge.getInputDest()); })
             .withNativeFunction ("showLoadIRDialog",
                                  [this] (const Arguments&, Completion complete) { complete (showLoadIRDialog()); })
             .withNativeFunction ("clearIR",
                                  [this] (const Arguments&, Completion complete) { complete (bridge.clearIR()); })
+            .withNativeFunction ("loadDefaultIR",
+                                 [this] (const Arguments&, Completion complete) { complete (bridge.loadDefaultIR()); })
             .withNativeFunction ("getIRStatus",
                                  [this] (const Arguments&, Completion complete) { complete (bridge.getIRStatus()); });
 

@@ -77,6 +77,8 @@ private:
         return ascii(JSON.stringify({
             tubolixSnapshot: true,
             irLabel: element('ir-filename')?.textContent ?? null,
+            cables: [...document.querySelectorAll('#cable-layer path.cable')]
+                .map((cable) => cable.dataset.source + '>' + cable.dataset.target),
             title: document.title,
             characterSet: document.characterSet,
             initialisation: window.__JUCE__?.initialisationData ?? null,
@@ -306,13 +308,13 @@ private:
 
         auto functions = names ("__juce__functions");
         functions.sort (false);
-        juce::StringArray expected {
-            "clearIR",          "finalizeResize",       "getIRStatus",         "getRoutingState", "getWindowSize",
-            "loadPreset",       "requestWindowResize",  "setInputDest",        "setRouting",      "setWindowSize",
-            "showLoadIRDialog", "showLoadPresetDialog", "showSavePresetDialog"
-        };
+        juce::StringArray expected { "clearIR",          "finalizeResize",       "getInputDest",
+                                     "getIRStatus",      "getRoutingState",      "getWindowSize",
+                                     "loadDefaultIR",    "loadPreset",           "requestWindowResize",
+                                     "setInputDest",     "setRouting",           "setWindowSize",
+                                     "showLoadIRDialog", "showLoadPresetDialog", "showSavePresetDialog" };
         expected.sort (false);
-        require (functions == expected, "the thirteen native functions, got " + functions.joinIntoString (","));
+        require (functions == expected, "the fifteen native functions, got " + functions.joinIntoString (","));
         return true;
     }
 
@@ -372,6 +374,33 @@ private:
                      == "{\"width\":554,\"height\":722,\"peerW\":554,\"peerH\":722,\"topW\":554,\"topH\":722}",
                  "getWindowSize to answer the sizes, got " + probes["windowSize"].toString());
         return true;
+    }
+
+    // A host restores a session while the editor is open: the page draws its cables and names its cabinet.
+    bool aRestoredStateReachesThePage()
+    {
+        if (! sentScript)
+        {
+            sentScript = true;
+            editor->getWebView()->evaluateJavascript ("window.expandRightPanel();");
+
+            TubolixAudioProcessor saved;
+            saved.getRouting().setConnection (3, 7, true);
+            saved.getParameters().getParameter (ParameterIds::inputDest)->setValueNotifyingHost (4.0f / 11.0f);
+            saved.clearImpulseResponse();
+            juce::MemoryBlock state;
+            saved.getStateInformation (state);
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        const auto* cables = page()["cables"].getArray();
+        if (cables == nullptr || page()["irLabel"].toString() != "NO CABINET")
+            return false;
+
+        juce::StringArray drawn;
+        for (const auto& cable : *cables)
+            drawn.add (cable.toString());
+        return drawn == juce::StringArray ("node-4>node-8", "guitar-signal>node-4");
     }
 
     bool namesArriveIntact()
@@ -479,16 +508,23 @@ private:
         "a control on the page moves its parameter",
         "a parameter change reaches the page",
         "native functions answer the page",
+        "a restored state reaches the page's patchbay and cabinet row",
         "names pushed into the page arrive intact",
         "pushed meter levels reach the page",
         "the screenshot shows the page",
     };
     const std::vector<Step> steps {
-        [this] { return pageHasAskedForItsLayout(); },          [this] { return pageIsReadAsUtf8(); },
-        [this] { return pageShowsTheImpulseResponseStatus(); }, [this] { return pageKnowsEveryRelayAndFunction(); },
-        [this] { return pageControlMovesAParameter(); },        [this] { return parameterChangeReachesThePage(); },
-        [this] { return nativeFunctionsAnswerThePage(); },      [this] { return namesArriveIntact(); },
-        [this] { return pushedMetersReachThePage(); },          [this] { return screenshotShowsThePage(); },
+        [this] { return pageHasAskedForItsLayout(); },
+        [this] { return pageIsReadAsUtf8(); },
+        [this] { return pageShowsTheImpulseResponseStatus(); },
+        [this] { return pageKnowsEveryRelayAndFunction(); },
+        [this] { return pageControlMovesAParameter(); },
+        [this] { return parameterChangeReachesThePage(); },
+        [this] { return nativeFunctionsAnswerThePage(); },
+        [this] { return aRestoredStateReachesThePage(); },
+        [this] { return namesArriveIntact(); },
+        [this] { return pushedMetersReachThePage(); },
+        [this] { return screenshotShowsThePage(); },
     };
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tubolix::test
 {
 namespace
@@ -191,6 +193,96 @@ TEST_F (NativeBridgeFixture, ClearIRTakesTheCabinetOutAndTellsThePage)
     EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":false,\"fileName\":\"\"}"));
 }
 
+TEST_F (NativeBridgeFixture, LoadDefaultIRBringsTheBuiltInCabinetBackAndTellsThePage)
+{
+    bridge.clearIR();
+    pushed.clear();
+
+    LogCapture log;
+    EXPECT_EQ (bridge.loadDefaultIR(), juce::var (true));
+    EXPECT_TRUE (processor.isIRLoaded());
+    EXPECT_EQ (processor.getIRFileName(), CabinetImpulseResponse::kBuiltInName);
+    EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.updateIRStatus === 'function') { "
+                                          "window.updateIRStatus(true, '4 x 12 Cabinet'); }"));
+    EXPECT_EQ (log.lines, juce::StringArray ("loadDefaultIR called"));
+    EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":true,\"fileName\":\"4 x 12 Cabinet\"}"));
+}
+
+TEST_F (NativeBridgeFixture, GetInputDestAnswersTheChoiceIndex)
+{
+    EXPECT_EQ (bridge.getInputDest(), juce::var (0));
+    for (const auto index : { 7, 11 })
+    {
+        bridge.setInputDest (args ({ index }));
+        EXPECT_EQ (bridge.getInputDest(), juce::var (index));
+    }
+}
+
+// What the editor's timer pushes when the patch or the cabinet changed without the page's doing.
+TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
+{
+    // A session saved elsewhere: a cable from Node4 to Node8, the guitar into Node3, no cabinet.
+    juce::MemoryBlock session;
+    {
+        TubolixAudioProcessor other;
+        other.getRouting().setConnection (3, 7, true);
+        other.getParameters().getParameter (ParameterIds::inputDest)->setValueNotifyingHost (3.0f / 11.0f);
+        other.clearImpulseResponse();
+        other.getStateInformation (session);
+    }
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::StringArray scripts;
+    } cases[] = {
+        { "a host restores a state",
+          [&] { processor.setStateInformation (session.getData(), (int) session.getSize()); },
+          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([[3,7]], 3); }",
+            "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }" } },
+        { "a factory preset replaces the patch",
+          [&] { processor.applyFactoryPreset (5); },
+          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([[2,5],[4,7]], 0); }" } },
+        { "the page loads a factory preset",
+          [&] { bridge.loadPreset (args ({ 6 })); },
+          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 2); }" } },
+        { "a host automates the input destination",
+          [&] { setPlain (ParameterIds::inputDest, 11.0f); },
+          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 11); }" } },
+        { "the cabinet comes back without the page",
+          [&] { processor.loadDefaultImpulseResponse(); },
+          { "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(true, '4 x 12 Cabinet'); }" } },
+    };
+
+    bridge.pushStateChanges();
+    EXPECT_TRUE (pushed.isEmpty()) << pushed.joinIntoString ("\n");
+
+    for (const auto& c : cases)
+    {
+        c.change();
+        pushed.clear();
+        bridge.pushStateChanges();
+        EXPECT_EQ (pushed, c.scripts) << c.what;
+
+        pushed.clear();
+        bridge.pushStateChanges();
+        EXPECT_TRUE (pushed.isEmpty()) << c.what << ": pushed again";
+    }
+}
+
+TEST_F (NativeBridgeFixture, ThePagesOwnChangesAreNotEchoedBack)
+{
+    bridge.setRouting (args ({ 2, 4, true }));
+    bridge.setInputDest (args ({ 5 }));
+    bridge.clearIR();
+    bridge.loadDefaultIR();
+    pushed.clear();
+
+    bridge.pushStateChanges();
+    EXPECT_TRUE (pushed.isEmpty()) << pushed.joinIntoString ("\n");
+}
+
 TEST_F (DialogFixture, SavingNamesTheFileAndTellsThePage)
 {
     const struct
@@ -252,6 +344,12 @@ TEST_F (DialogFixture, ASavedPresetLoadsBackAndTellsThePage)
     EXPECT_EQ (log.lines, juce::StringArray ("User preset loaded: " + preset.getFullPathName()));
     EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.onPresetLoaded === 'function') { "
                                           "window.onPresetLoaded('Mike\\'s Lead'); }"));
+
+    // the file replaced the patch, which the page hears on the next tick
+    pushed.clear();
+    bridge.pushStateChanges();
+    EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.updatePatchbay === 'function') { "
+                                          "window.updatePatchbay([[10,3]], 0); }"));
 }
 
 TEST_F (DialogFixture, LoadingWhatIsNoPresetChangesNothing)

@@ -135,6 +135,18 @@ TEST (PageScripts, NameCarryingScriptsWrapTheNameInOneLiteral)
                "if (typeof window.onPresetSaved === 'function') { window.onPresetSaved('Mike\\'s Lead'); }");
 }
 
+TEST (PageScripts, PatchbayCarriesEveryConnectionInOrderAndTheInputDestination)
+{
+    RoutingMatrix::Cells connections {};
+    EXPECT_EQ (PageScripts::updatePatchbay (connections, 0),
+               "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 0); }");
+
+    connections[10][3] = connections[0][1] = connections[4][4] = connections[0][10] = true;
+    EXPECT_EQ (PageScripts::updatePatchbay (connections, 11),
+               "if (typeof window.updatePatchbay === 'function') { "
+               "window.updatePatchbay([[0,1],[0,10],[4,4],[10,3]], 11); }");
+}
+
 TEST (PageScripts, CharactersBeyondAsciiGoAsUnicodeEscapes)
 {
     EXPECT_EQ (PageScripts::javascriptStringLiteral (juce::String::fromUTF8 ("Kl\xc3\xa4nge \xf0\x9f\x8e\xb8")),

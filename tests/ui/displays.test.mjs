@@ -152,28 +152,33 @@ describe("read-outs and autogain lamp", () => {
 });
 
 describe("impulse-response row", () => {
-    test("names are shown as text without their audio extension; an empty or unloaded status shows the cabinet", async () => {
+    test("names are shown as text without their audio extension; no cabinet is never shown as one", async () => {
         const page = await ui.open();
         await page.page.evaluate(() => window.expandRightPanel());
         const row = () => page.page.evaluate(() => ({
             text: document.getElementById("ir-filename").textContent,
             loaded: document.getElementById("ir-filename").classList.contains("loaded"),
+            off: document.getElementById("ir-filename").classList.contains("off"),
             clear: document.getElementById("clear-ir-btn").style.display,
+            builtIn: document.getElementById("builtin-ir-btn").style.display,
         }));
+        // loaded, name: label, whether it says no cabinet plays, clear button, built-in button
         const cases = [
-            [true, "MyCab.WAV", "MyCab", "inline"],
-            [true, "Room.Mic.aiff", "Room.Mic", "inline"],
-            [true, "v30.aif", "v30", "inline"],
-            [true, "notes.wav.txt", "notes.wav.txt", "inline"],
-            [true, "Bob's 2x12.wav", "Bob's 2x12", "inline"],
-            [true, "", "4 x 12\" CABINET", "none"],
-            [false, "Ignored.wav", "4 x 12\" CABINET", "none"],
-            [true, "<img src=x onerror=\"window.injected=1\">.wav", "<img src=x onerror=\"window.injected=1\">", "inline"],
+            [true, "MyCab.WAV", "MyCab", false, "inline", "inline"],
+            [true, "Room.Mic.aiff", "Room.Mic", false, "inline", "inline"],
+            [true, "v30.aif", "v30", false, "inline", "inline"],
+            [true, "notes.wav.txt", "notes.wav.txt", false, "inline", "inline"],
+            [true, "Bob's 2x12.wav", "Bob's 2x12", false, "inline", "inline"],
+            [true, "4 x 12 Cabinet", "4 x 12 Cabinet", false, "inline", "none"],
+            [true, "", "4 x 12\" CABINET", false, "none", "none"],
+            [false, "Ignored.wav", "NO CABINET", true, "none", "inline"],
+            [false, "", "NO CABINET", true, "none", "inline"],
+            [true, "<img src=x onerror=\"window.injected=1\">.wav", "<img src=x onerror=\"window.injected=1\">", false, "inline", "inline"],
         ];
 
-        for (const [loaded, name, text, clear] of cases) {
+        for (const [loaded, name, text, off, clear, builtIn] of cases) {
             await page.push(scripts.irStatus(loaded, name));
-            assert.deepEqual(await row(), { text, loaded: true, clear }, name);
+            assert.deepEqual(await row(), { text, loaded: true, off, clear, builtIn }, name);
             assert.ok(page.logs.includes(`[IR] Status update: ${loaded} ${name}`));
         }
         assert.equal(await page.page.evaluate(() => document.querySelectorAll(".ir-row img").length + (window.injected ?? 0)), 0);
@@ -192,7 +197,7 @@ describe("impulse-response row", () => {
         await broken.close();
     });
 
-    test("Load IR opens the dialog and the clear button clears through the native side", async () => {
+    test("Load IR opens the dialog, the clear button takes the cabinet out, and 4x12 brings the built-in back", async () => {
         const page = await ui.open({ config: { ir: { loaded: true, fileName: "Greenback.wav" } } });
         await page.page.evaluate(() => window.expandRightPanel());
         await page.settle(350);
@@ -201,11 +206,20 @@ describe("impulse-response row", () => {
         await page.page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.name === "showLoadIRDialog"));
         assert.ok(page.logs.includes("[IR] Load button clicked"));
 
+        assert.equal(await page.page.locator("#builtin-ir-btn").isVisible(), true);
         await page.page.click("#clear-ir-btn");
         await page.page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.name === "clearIR"));
         assert.ok(page.logs.includes("[IR] Clear button clicked"));
-        assert.equal(await page.page.textContent("#ir-filename"), "4 x 12\" CABINET");
+        // no cabinet plays now, and the label must not name one
+        assert.equal(await page.page.textContent("#ir-filename"), "NO CABINET");
         assert.equal(await page.page.locator("#clear-ir-btn").isVisible(), false);
+
+        await page.page.click("#builtin-ir-btn");
+        await page.page.waitForFunction(() => document.getElementById("ir-filename").textContent === "4 x 12 Cabinet");
+        assert.ok(page.logs.includes("[IR] Built-in button clicked"));
+        assert.deepEqual(await page.calls("loadDefaultIR"), [[]]);
+        assert.equal(await page.page.locator("#builtin-ir-btn").isVisible(), false);
+        assert.equal(await page.page.locator("#clear-ir-btn").isVisible(), true);
         await page.close();
     });
 });

@@ -28,9 +28,10 @@
     };
     const FUNCTIONS = [
         "requestWindowResize", "getWindowSize", "setWindowSize", "finalizeResize", "setRouting", "setInputDest",
-        "loadPreset", "showSavePresetDialog", "showLoadPresetDialog", "getRoutingState", "showLoadIRDialog",
-        "clearIR", "getIRStatus",
+        "loadPreset", "showSavePresetDialog", "showLoadPresetDialog", "getRoutingState", "getInputDest",
+        "showLoadIRDialog", "clearIR", "loadDefaultIR", "getIRStatus",
     ];
+    const BUILT_IN_IR = { loaded: true, fileName: "4 x 12 Cabinet" };
     // hints and routing of the seven factory presets
     const PRESETS = [
         { routing: [], circuit: false, patchbay: false, inputDest: 0 },
@@ -58,8 +59,8 @@
         events: [],
         calls: [],
         routing: (config.routing ?? []).map((pair) => pair.slice()),
-        inputDest: 0,
-        ir: config.ir ?? { loaded: false, fileName: "" },
+        inputDest: config.inputDest ?? 0,
+        ir: config.ir ?? { ...BUILT_IN_IR },
         answers: {},
         held: new Map(),
         sliders, toggles, combos,
@@ -147,6 +148,36 @@
     };
 
     const runScript = (text) => (0, eval)(text);
+
+    // Like the editor: every timer tick it compares the patch and the cabinet with what the page
+    // last showed and pushes what differs; the page's own calls mark what it already shows.
+    const patchText = () => JSON.stringify([fake.routing.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]), fake.inputDest]);
+    const cabinetText = () => JSON.stringify(fake.ir);
+    const shown = { patch: patchText(), cabinet: cabinetText() };
+    const patchShown = () => { shown.patch = patchText(); };
+    const cabinetShown = () => { shown.cabinet = cabinetText(); };
+    const quoted = (text) => `'${text.replaceAll("\\", "\\\\").replaceAll("'", "\\'")}'`;
+    const pushIRStatus = () => {
+        cabinetShown();
+        runScript(`if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(${fake.ir.loaded}, ${quoted(fake.ir.fileName)}); }`);
+    };
+
+    setInterval(() => {
+        if (patchText() !== shown.patch) {
+            patchShown();
+            const [pairs, inputDest] = JSON.parse(shown.patch);
+            runScript(`if (typeof window.updatePatchbay === 'function') { window.updatePatchbay(${JSON.stringify(pairs)}, ${inputDest}); }`);
+        }
+        if (cabinetText() !== shown.cabinet)
+            pushIRStatus();
+    }, 33);
+
+    // A host restoring a state while the page is open.
+    fake.restoreState = ({ routing = [], inputDest = 0, ir = { ...BUILT_IN_IR } }) => {
+        fake.routing = routing.map((pair) => pair.slice());
+        fake.inputDest = inputDest;
+        fake.ir = { ...ir };
+    };
     const truthy = (c) => (typeof c === "boolean" ? c : typeof c === "number" ? Math.trunc(c) !== 0 : String(c) === "true");
     const inRange = (i) => Number.isInteger(i) && i >= 0 && i <= 10;
 
@@ -174,12 +205,15 @@
                 if (truthy(p[2]))
                     fake.routing.push([s, d]);
             }
+            patchShown();
             return true;
         },
         setInputDest: (p) => {
             if (p.length < 1)
                 return false;
-            fake.inputDest = Math.min(Math.max(Math.trunc(p[0]), 0), 10);
+            // every choice of input_dest, the cabinet (11) included
+            fake.inputDest = Math.min(Math.max(Math.trunc(p[0]), 0), 11);
+            patchShown();
             return true;
         },
         loadPreset: (p) => {
@@ -197,10 +231,19 @@
         showLoadIRDialog: () => true,
         clearIR: () => {
             fake.ir = { loaded: false, fileName: "" };
-            runScript("if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }");
+            pushIRStatus();
             return true;
         },
-        getIRStatus: () => `{"loaded":${fake.ir.loaded},"fileName":"${fake.ir.fileName}"}`,
+        loadDefaultIR: () => {
+            fake.ir = { ...BUILT_IN_IR };
+            pushIRStatus();
+            return true;
+        },
+        getInputDest: () => fake.inputDest,
+        getIRStatus: () => {
+            cabinetShown();
+            return `{"loaded":${fake.ir.loaded},"fileName":"${fake.ir.fileName}"}`;
+        },
         getRoutingState: () => {
             const pairs = fake.routing.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]);
             return `[${pairs.map(([s, d]) => `[${s},${d}]`).join(",")}]`;

@@ -200,15 +200,34 @@ describe("preset selector", () => {
         await page.clearCalls();
         await page.page.selectOption("#preset-selector", "6");
         await page.page.waitForFunction(() => document.querySelector("#cable-layer path.cable") !== null);
+        await waitForCall(page, "getInputDest");
 
+        // the cables are drawn anew from the processor once the panels are open
         const calls = (await page.callLog()).map((c) => [c.name, c.params]);
         assert.deepEqual(calls, [
             ["loadPreset", [6]],
             ["requestWindowResize", [759, 722, false]],
             ["requestWindowResize", [954, 722, true]],
+            ["getRoutingState", []],
+            ["getInputDest", []],
         ]);
         assert.equal(await collapsed(page, "center-panel"), false);
         assert.equal(await collapsed(page, "right-panel"), false);
+        assert.deepEqual(await cables(page), [
+            { source: "guitar-signal", target: "node-2", classes: "cable user-cable connected input-cable" },
+        ]);
+        await page.close();
+    });
+
+    test("a preset that opens the patchbay leaves no cable of the preset before", async () => {
+        const page = await ui.open();
+        await page.page.selectOption("#preset-selector", "5");
+        await page.page.waitForFunction(() => document.querySelectorAll("#cable-layer path.preset-cable").length === 2, null, { timeout: 5000 });
+
+        await page.clearCalls();
+        await page.page.selectOption("#preset-selector", "6");
+        await waitForCall(page, "getInputDest");
+        await page.settle(100);
         assert.deepEqual(await cables(page), [
             { source: "guitar-signal", target: "node-2", classes: "cable user-cable connected input-cable" },
         ]);
@@ -236,6 +255,7 @@ describe("preset selector", () => {
             ["loadPreset", [4]],
             ["requestWindowResize", [554, 722, false]],
             ["getRoutingState", []],
+            ["getInputDest", []],
             ["requestWindowResize", [749, 722, false]],
         ]);
         const log = await page.callLog();
@@ -254,11 +274,12 @@ describe("preset selector", () => {
         assert.ok(page.logs.some((l) => l.startsWith("[PRESET] Could not parse UI hints:")));
         await page.page.waitForFunction(() => document.querySelectorAll("#cable-layer path.cable").length === 1);
 
-        await page.page.evaluate(() => { window.__fakeNative.routing = [[1, 2], [10, 0]]; });
+        await page.page.evaluate(() => Object.assign(window.__fakeNative, { routing: [[1, 2], [10, 0]], inputDest: 4 }));
         await page.push("if (typeof window.onPresetLoaded === 'function') { window.onPresetLoaded('Bob\\'s crunch'); }");
-        await page.page.waitForFunction(() => document.querySelectorAll("#cable-layer path.cable").length === 2);
+        await page.page.waitForFunction(() => document.querySelectorAll("#cable-layer path.cable").length === 3);
         assert.ok(page.logs.includes("[PRESET] Preset loaded: Bob's crunch"));
-        assert.deepEqual((await cables(page)).map((c) => [c.source, c.target]), [["node-2", "node-3"], ["speaker-out", "node-1"]]);
+        assert.deepEqual((await cables(page)).map((c) => [c.source, c.target]),
+                         [["node-2", "node-3"], ["speaker-out", "node-1"], ["guitar-signal", "node-4"]]);
         await page.close();
     });
 

@@ -129,6 +129,25 @@ describe("drawing and removing cables", () => {
         await page.close();
     });
 
+    test("one cable per connection and one guitar cable: a new one replaces the old", async () => {
+        const page = await openPatchbay();
+        await dragBetween(page, "#guitar-signal", "#node-2");
+        await dragBetween(page, "#guitar-signal", "#node-5");
+        await dragBetween(page, "#node-3", "#node-6");
+        await dragBetween(page, "#node-3", "#node-6");
+
+        assert.deepEqual((await cables(page)).map((c) => [c.source, c.target]), [["guitar-signal", "node-5"], ["node-3", "node-6"]]);
+        assert.deepEqual(await page.calls("setInputDest"), [[2], [5]]);
+
+        // removing what is drawn undoes what plays, and nothing stays drawn that does not play
+        await clickCableMiddle(page, 0);
+        await clickCableMiddle(page, 0);
+        assert.deepEqual(await cables(page), []);
+        assert.deepEqual(await page.calls("setInputDest"), [[2], [5], [0]]);
+        assert.deepEqual(await page.calls("setRouting"), [[2, 5, true], [2, 5, true], [2, 5, false]]);
+        await page.close();
+    });
+
     test("a press on a cable end lying over a jack starts a new cable from that jack", async () => {
         const page = await openPatchbay();
         await dragBetween(page, "#node-3", "#node-5");
@@ -194,6 +213,7 @@ describe("redrawing from the routing", () => {
 
         assert.deepEqual((await page.callLog()).map((c) => [c.name, c.params]), [
             ["getRoutingState", []],
+            ["getInputDest", []],
             ["requestWindowResize", [749, 722, false]],
         ]);
         assert.equal(await page.page.locator("#right-panel").evaluate((e) => e.classList.contains("collapsed")), false);
@@ -230,14 +250,16 @@ describe("redrawing from the routing", () => {
         await page.close();
     });
 
-    test("drawGuitarInputCable draws only for Node1..Node10, opening the patchbay, and its removal clears input_dest", async () => {
+    test("drawGuitarInputCable draws only for Node1..Node10 and the cabinet, opening the patchbay, and its removal clears input_dest", async () => {
         const page = await ui.open();
-        for (const destination of [0, 11, -1])
+        for (const destination of [0, 12, -1, 2.5])
             await page.page.evaluate((d) => window.drawGuitarInputCable(d), destination);
         assert.deepEqual(await cables(page), []);
 
         await page.page.evaluate(() => window.drawGuitarInputCable(3));
         assert.equal(await page.page.locator("#right-panel").evaluate((e) => e.classList.contains("collapsed")), false);
+        await page.page.evaluate(() => window.drawGuitarInputCable(11));
+        assert.deepEqual((await cables(page)).map((c) => [c.source, c.target]), [["guitar-signal", "speaker-out"]]);
         await page.page.evaluate(() => window.drawGuitarInputCable(7));
         assert.deepEqual((await cables(page)).map((c) => [c.source, c.target, c.classes]),
                          [["guitar-signal", "node-7", "cable user-cable connected input-cable"]]);
@@ -266,6 +288,53 @@ describe("redrawing from the routing", () => {
         assert.ok(page.logs.includes("[ROUTING] setRoutingNative not available"));
         await page.page.evaluate(() => window.syncPatchbayFromRouting());
         assert.ok(page.logs.includes("[PATCHBAY] getRoutingState not available"));
+        await page.close();
+    });
+});
+
+describe("the processor's patch", () => {
+    const waitForCables = (page, count) =>
+        page.page.waitForFunction((n) => document.querySelectorAll("#cable-layer path.cable").length === n, count, { timeout: 5000 });
+
+    test("the patch that plays is drawn on open, once the patchbay opens, without moving the panels", async () => {
+        const page = await ui.open({ config: { routing: [[2, 5], [10, 3]], inputDest: 3 } });
+        assert.equal(await page.page.locator("#right-panel").evaluate((e) => e.classList.contains("collapsed")), true);
+        assert.deepEqual(await page.calls("requestWindowResize"), [[554, 722, false]]);
+
+        await page.page.click("#right-toggle");
+        await waitForCables(page, 3);
+        assert.deepEqual((await cables(page)).map((c) => [c.source, c.target, c.classes]), [
+            ["node-3", "node-6", "cable user-cable connected preset-cable"],
+            ["speaker-out", "node-4", "cable user-cable connected preset-cable"],
+            ["guitar-signal", "node-3", "cable user-cable connected input-cable"],
+        ]);
+        // drawing what plays changes nothing in the processor
+        assert.deepEqual([...await page.calls("setRouting"), ...await page.calls("setInputDest")], []);
+        await page.close();
+    });
+
+    test("a state restored while the page is open replaces the cables and the cabinet's name", async () => {
+        const page = await openPatchbay();
+        await dragBetween(page, "#node-1", "#node-2");
+        await dragBetween(page, "#guitar-signal", "#node-4");
+        await page.clearCalls();
+
+        await page.page.evaluate(() => window.__fakeNative.restoreState({
+            routing: [[4, 7]], inputDest: 11, ir: { loaded: true, fileName: "Greenback.wav" },
+        }));
+        await page.page.waitForFunction(() => document.getElementById("ir-filename").textContent === "Greenback", null, { timeout: 5000 });
+        await waitForCables(page, 2);
+        assert.deepEqual((await cables(page)).map((c) => [c.source, c.target]), [["node-5", "node-8"], ["guitar-signal", "speaker-out"]]);
+        assert.deepEqual(await page.callLog(), []);
+
+        // restored while the patchbay is closed: the cables are there when it opens
+        await page.page.click("#right-toggle");
+        await page.settle(350);
+        await page.page.evaluate(() => window.__fakeNative.restoreState({ routing: [[0, 9]], inputDest: 0, ir: { loaded: false, fileName: "" } }));
+        await page.page.waitForFunction(() => document.getElementById("ir-filename").textContent === "NO CABINET", null, { timeout: 5000 });
+        await page.page.click("#right-toggle");
+        await waitForCables(page, 1);
+        assert.deepEqual((await cables(page)).map((c) => [c.source, c.target]), [["node-1", "node-10"]]);
         await page.close();
     });
 });
