@@ -1,12 +1,8 @@
 #include "editor/TubolixAudioProcessorEditor.h"
 
+#include "editor/BrowserHelperProcess.h"
 #include "editor/EditorResources.h"
 #include "processor/TubolixAudioProcessor.h"
-
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 
 namespace tubolix
 {
@@ -22,24 +18,8 @@ constexpr int kMeterIntervalMs = 33;
 constexpr auto kPresetFilePattern = "*.tbxpreset";
 constexpr auto kImpulseResponsePatterns = "*.wav;*.aiff;*.aif";
 
-// JUCE 8.0.6 on Linux asks its browser process to quit when the browser goes, gives it 1.5 s, then
-// sends SIGTERM and waits in a loop that ends only once the process has exited normally; one ended
-// by the signal never has, and the editor's destructor spins for ever (seen on a loaded machine).
-// The browser process runs this very code (the standalone re-runs itself, a plug-in's helper loads
-// the plug-in), so there SIGTERM is turned into an ordinary exit before anything else runs.
-[[maybe_unused]] const bool browserProcessExitsOnTerminate = []
-{
-    std::ifstream commandLine ("/proc/self/cmdline", std::ios::binary);
-    for (std::string argument; std::getline (commandLine, argument, '\0');)
-    {
-        if (argument == "--juce-gtkwebkitfork-child")
-        {
-            std::signal (SIGTERM, [] (int) { std::_Exit (0); });
-            return true;
-        }
-    }
-    return false;
-}();
+// JUCE's browser helper process runs this very code; there it must end with its parent.
+[[maybe_unused]] const bool isBrowserHelperProcess = makeBrowserHelperEndWithItsParent();
 
 // A page served by a development server on this origin may fetch from the resource provider;
 // the shipped page never comes from it.

@@ -114,3 +114,35 @@ quits_cleanly() {
     wait_until "$2" sh -c "! kill -0 $pid" || return 1
     wait "$pid"
 }
+
+# An ended process stays a zombie until its parent waits for it: a group's leader until the test
+# does, an orphan until the reaper does (which a container may lack). Only the others still run.
+has_ended() {
+    ! ps -o stat= -p "$1" | grep -qv Z
+}
+
+group_has_ended() {
+    ! ps -o stat= -g "$1" | grep -qv Z
+}
+
+# has_browser_processes GROUP: the editor's browser helper and WebKit's web process run in the group.
+has_browser_processes() {
+    pgrep -g "$1" -f -- '--juce-gtkwebkitfork-child' >/dev/null && pgrep -g "$1" -f WebKitWebProcess >/dev/null
+}
+
+# ends_with_its_browser NAME PID SIGNAL: PID, the leader of its process group, shows the editor.
+# Waits for the editor's browser processes, ends PID with SIGNAL and checks that PID ends and that
+# nothing of its group (the browser helper, WebKit's processes) outlives it by more than two seconds.
+ends_with_its_browser() {
+    local name=$1 pid=$2 signal=$3
+    if ! wait_until 60 has_browser_processes "$pid"; then
+        check "$name: the editor's browser processes start" false
+        return
+    fi
+
+    kill "-$signal" "$pid"
+    check "$name: it ends on SIG$signal" wait_until 20 has_ended "$pid"
+    check "$name: no browser process outlives it by more than two seconds" wait_until 2 group_has_ended "$pid"
+    ps -o pid,ppid,stat,pcpu,args -g "$pid" | cut -c1-120 >"$work_dir/$name-left.log"
+    wait "$pid" 2>/dev/null
+}
