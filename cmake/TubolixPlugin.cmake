@@ -60,6 +60,9 @@ juce_add_binary_data(TubolixCabinetData
     NAMESPACE CabinetBinaryData
     SOURCES "${CMAKE_SOURCE_DIR}/resources/2 x 12 CABINET.WAV")
 
+# The block path's vector maths: Highway, dispatching at run time to the best instruction set.
+find_package(hwy REQUIRED)
+
 target_link_libraries(Tubolix
     PRIVATE
         TubolixCabinetData
@@ -68,6 +71,7 @@ target_link_libraries(Tubolix
         juce::juce_dsp
         juce::juce_gui_extra
     PUBLIC
+        hwy::hwy
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

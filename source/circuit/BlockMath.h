@@ -2,9 +2,12 @@
 
 namespace tubolix::blockmath
 {
-// The arithmetic of the block path, each function over a whole array of samples. Output arrays
-// may be the input arrays (in place); otherwise they must not overlap. Every product and quotient
-// is single precision in the grouping written.
+// The arithmetic of the block path, each function over a whole array of samples, vectorised with
+// Highway: every function is compiled for each instruction set from SSE2 up to AVX-512 and runs
+// the best one the processor has. Output arrays may be the input arrays (in place); otherwise
+// they must not overlap. Every product and quotient is single precision in the grouping written.
+// tanh is Highway's, within 4 units in the last place of the exact value: the chain stays within
+// 1e-5 relative plus 1e-6 absolute of the same chain with the C library's tanhf at every node.
 
 // out = gain × in
 void scale (const float* in, float* out, int numSamples, float gain) noexcept;
@@ -14,4 +17,8 @@ void tanhOfScaled (const float* in, float* out, int numSamples, float drive) noe
 void softClipOfScaled (const float* in, float* out, int numSamples, float drive) noexcept;
 // out = ((gain × in) / 3) × scoop
 void toneStack (const float* in, float* out, int numSamples, float gain, float scoop) noexcept;
+
+// The instruction set the functions run with ("AVX3" is AVX-512, "EMU128" the SSE2 baseline).
+// The first call chooses it; call it before audio runs so that no block pays for the choice.
+const char* instructionSet() noexcept;
 } // namespace tubolix::blockmath

@@ -1,5 +1,6 @@
 #include "processor/TubolixAudioProcessor.h"
 
+#include "circuit/BlockMath.h"
 #include "circuit/RoutingMix.h"
 #include "editor/TubolixAudioProcessorEditor.h"
 #include "parameters/ParameterIds.h"
@@ -44,6 +45,9 @@ const juce::String TubolixAudioProcessor::getName() const
 
 void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // The vector code picks its instruction set on first use: here rather than in the first block.
+    blockmath::instructionSet();
+
     currentSampleRate = sampleRate;
     for (auto& tap : nodeBuffers)
     {

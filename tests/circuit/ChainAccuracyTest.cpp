@@ -1,9 +1,12 @@
 #include "circuit/AmpCircuit.h"
+#include "circuit/BlockMath.h"
 #include "circuit/CircuitControls.h"
 #include "support/ProcessorHarness.h"
 #include "support/ReferenceCircuit.h"
 
 #include <gtest/gtest.h>
+
+#include <hwy/targets.h>
 
 #include <functional>
 #include <random>
@@ -97,9 +100,27 @@ std::vector<float> randomInput()
     return input;
 }
 
-TEST (ChainAccuracy, EveryNodeStaysWithinTheBoundOfTheSampleBySampleModel)
+// Runs a check once with each instruction set that both the processor and the build have.
+class EveryInstructionSet
 {
-    const auto input = randomInput();
+public:
+    ~EveryInstructionSet() { hwy::SetSupportedTargetsForTest (0); }
+
+    template<class Check>
+    void run (const Check& check)
+    {
+        for (const auto target : hwy::SupportedAndGeneratedTargets())
+        {
+            hwy::SetSupportedTargetsForTest (target);
+            SCOPED_TRACE (hwy::TargetName (target));
+            ASSERT_STREQ (blockmath::instructionSet(), hwy::TargetName (target));
+            check();
+        }
+    }
+};
+
+void expectChainWithinBound (const std::vector<float>& input)
+{
     const auto numSamples = (int) input.size();
     std::array<std::vector<float>, kNumCircuitNodes> taps;
     NodeTapPointers pointers {};
@@ -126,6 +147,17 @@ TEST (ChainAccuracy, EveryNodeStaysWithinTheBoundOfTheSampleBySampleModel)
             }
         }
     }
+}
+
+TEST (ChainAccuracy, EveryNodeStaysWithinTheBoundOfTheSampleBySampleModel)
+{
+    const auto input = randomInput();
+    EveryInstructionSet().run ([&] { expectChainWithinBound (input); });
+}
+
+TEST (ChainAccuracy, BestInstructionSetIsChosen)
+{
+    EXPECT_STREQ (blockmath::instructionSet(), hwy::TargetName (hwy::SupportedAndGeneratedTargets().front()));
 }
 
 TEST (ChainAccuracy, OutputOnlyRunMatchesTheLastTap)
