@@ -1,5 +1,8 @@
 #include "circuit/BlockMath.h"
 
+#include <algorithm>
+#include <cmath>
+
 // Compiled once per instruction set (SSE2 baseline, SSSE3, SSE4, AVX2, AVX-512); each call runs
 // the best one the processor has.
 #undef HWY_TARGET_INCLUDE
@@ -39,6 +42,28 @@ HWY_INLINE void mapSamples (const float* in, float* out, size_t count, const Tra
 #endif
 }
 
+// out[i] = transform (source[i], out[i]), likewise.
+template<class Transform>
+HWY_INLINE void mixSamples (const float* source, float* out, size_t count, const Transform& transform)
+{
+    const Tag d;
+    const size_t lanes = hn::Lanes (d);
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes)
+        hn::StoreU (transform (d, hn::LoadU (d, source + i), hn::LoadU (d, out + i)), d, out + i);
+    if (i == count)
+        return;
+#if HWY_MEM_OPS_MIGHT_FAULT
+    const hn::CappedTag<float, 1> one;
+    for (; i < count; ++i)
+        hn::StoreU (transform (one, hn::LoadU (one, source + i), hn::LoadU (one, out + i)), one, out + i);
+#else
+    const auto mask = hn::FirstN (d, count - i);
+    const auto mixed = transform (d, hn::MaskedLoad (mask, d, source + i), hn::MaskedLoad (mask, d, out + i));
+    hn::BlendedStore (mixed, mask, d, out + i);
+#endif
+}
+
 template<class D, class V>
 HWY_INLINE V softClip (D d, V scaled)
 {
@@ -71,6 +96,54 @@ void ToneStackSamples (const float* in, float* out, size_t count, float gain, fl
                 });
 }
 
+void AddScaledSamples (const float* source, float* out, size_t count, float gain)
+{
+    mixSamples (source, out, count,
+                [gain] (auto d, auto x, auto y) { return hn::Add (hn::Mul (hn::Set (d, gain), x), y); });
+}
+
+void AddLimitedSamples (const float* source, float* out, size_t count, float gain, float clamp)
+{
+    mixSamples (source, out, count,
+                [gain, clamp] (auto d, auto x, auto y)
+                {
+                    const auto limited = hn::Tanh (d, hn::Clamp (x, hn::Set (d, -clamp), hn::Set (d, clamp)));
+                    return hn::Add (hn::Mul (limited, hn::Set (d, gain)), y);
+                });
+}
+
+void TanhAboveSamples (float* samples, size_t count, float threshold)
+{
+    mapSamples (samples, samples, count,
+                [threshold] (auto d, auto x)
+                { return hn::IfThenElse (hn::Gt (hn::Abs (x), hn::Set (d, threshold)), hn::Tanh (d, x), x); });
+}
+
+// Sum of squares and largest magnitude.
+void MeasureSamples (const float* samples, size_t count, float* sumOfSquares, float* peak)
+{
+    const Tag d;
+    const size_t lanes = hn::Lanes (d);
+    auto sums = hn::Zero (d);
+    auto peaks = hn::Zero (d);
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes)
+    {
+        const auto x = hn::LoadU (d, samples + i);
+        sums = hn::MulAdd (x, x, sums);
+        peaks = hn::Max (peaks, hn::Abs (x));
+    }
+    float sum = hn::GetLane (hn::SumOfLanes (d, sums));
+    float largest = hn::GetLane (hn::MaxOfLanes (d, peaks));
+    for (; i < count; ++i)
+    {
+        sum += samples[i] * samples[i];
+        largest = std::max (largest, std::abs (samples[i]));
+    }
+    *sumOfSquares = sum;
+    *peak = largest;
+}
+
 int64_t CompiledTarget()
 {
     return HWY_TARGET;
@@ -85,6 +158,10 @@ HWY_EXPORT (ScaleSamples);
 HWY_EXPORT (TanhOfScaledSamples);
 HWY_EXPORT (SoftClipOfScaledSamples);
 HWY_EXPORT (ToneStackSamples);
+HWY_EXPORT (AddScaledSamples);
+HWY_EXPORT (AddLimitedSamples);
+HWY_EXPORT (TanhAboveSamples);
+HWY_EXPORT (MeasureSamples);
 HWY_EXPORT (CompiledTarget);
 
 void scale (const float* in, float* out, int numSamples, float gain) noexcept
@@ -105,6 +182,28 @@ void softClipOfScaled (const float* in, float* out, int numSamples, float drive)
 void toneStack (const float* in, float* out, int numSamples, float gain, float scoop) noexcept
 {
     HWY_DYNAMIC_DISPATCH (ToneStackSamples) (in, out, (size_t) numSamples, gain, scoop);
+}
+
+void addScaled (const float* source, float* out, int numSamples, float gain) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (AddScaledSamples) (source, out, (size_t) numSamples, gain);
+}
+
+void addLimited (const float* source, float* out, int numSamples, float gain, float limit) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (AddLimitedSamples) (source, out, (size_t) numSamples, gain, limit);
+}
+
+void tanhAbove (float* samples, int numSamples, float threshold) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (TanhAboveSamples) (samples, (size_t) numSamples, threshold);
+}
+
+Levels measureLevels (const float* samples, int numSamples) noexcept
+{
+    Levels levels;
+    HWY_DYNAMIC_DISPATCH (MeasureSamples) (samples, (size_t) numSamples, &levels.sumOfSquares, &levels.peak);
+    return levels;
 }
 
 const char* instructionSet() noexcept

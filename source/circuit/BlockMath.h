@@ -18,6 +18,20 @@ void softClipOfScaled (const float* in, float* out, int numSamples, float drive)
 // out = ((gain × in) / 3) × scoop
 void toneStack (const float* in, float* out, int numSamples, float gain, float scoop) noexcept;
 
+// out = gain × source + out
+void addScaled (const float* source, float* out, int numSamples, float gain) noexcept;
+// out = tanh (clamp (source, −limit, limit)) × gain + out
+void addLimited (const float* source, float* out, int numSamples, float gain, float limit) noexcept;
+// Every sample of magnitude above the threshold becomes its tanh; the others stay as they are.
+void tanhAbove (float* samples, int numSamples, float threshold) noexcept;
+
+struct Levels
+{
+    float sumOfSquares = 0.0f;
+    float peak = 0.0f; // the largest magnitude
+};
+Levels measureLevels (const float* samples, int numSamples) noexcept;
+
 // The instruction set the functions run with ("AVX3" is AVX-512, "EMU128" the SSE2 baseline).
 // The first call chooses it; call it before audio runs so that no block pays for the choice.
 const char* instructionSet() noexcept;

@@ -1,6 +1,6 @@
 #include "circuit/RoutingMix.h"
 
-#include <cmath>
+#include "circuit/BlockMath.h"
 
 namespace tubolix
 {
@@ -20,16 +20,9 @@ void addConnection (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<fl
         const auto* source = tap.getReadPointer (channel);
         auto* output = buffer.getWritePointer (channel);
         if (limited)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                output[i] =
-                    std::tanh (juce::jlimit (-kLimiterInputClamp, kLimiterInputClamp, source[i])) * gain + output[i];
-        }
+            blockmath::addLimited (source, output, numSamples, gain, kLimiterInputClamp);
         else
-        {
-            for (int i = 0; i < numSamples; ++i)
-                output[i] = gain * source[i] + output[i];
-        }
+            blockmath::addScaled (source, output, numSamples, gain);
     }
 }
 
@@ -37,12 +30,7 @@ void addConnection (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<fl
 void clipOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* output = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            if (std::abs (output[i]) > kOutputClipThreshold)
-                output[i] = std::tanh (output[i]);
-    }
+        blockmath::tanhAbove (buffer.getWritePointer (channel), numSamples, kOutputClipThreshold);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "processor/Autogain.h"
 
+#include "circuit/BlockMath.h"
+
 #include <cmath>
 
 namespace tubolix
@@ -120,9 +122,7 @@ float Autogain::measureCircuitGain (const AmpCircuit& circuit) noexcept
     measuredTone = testTone;
     circuit.processToOutput (measuredTone.data(), kTestToneLength);
 
-    float sumOut = 0.0f;
-    for (const auto y : measuredTone)
-        sumOut += y * y;
+    const auto sumOut = blockmath::measureLevels (measuredTone.data(), kTestToneLength).sumOfSquares;
 
     const auto rmsIn = std::sqrt (testToneSumOfSquares / (float) kTestToneLength);
     const auto rmsOut = std::sqrt (sumOut / (float) kTestToneLength);
@@ -149,11 +149,24 @@ AutogainSnapshot Autogain::takeSnapshot (const CircuitSettings& settings) const 
 
 void Autogain::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    if (! autogainGain.isSmoothing())
     {
-        const auto gain = autogainGain.getNextValue();
+        const auto gain = autogainGain.getTargetValue();
+        if (gain != 1.0f)
+            for (int channel = 0; channel < numChannels; ++channel)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gain, numSamples);
+        return;
+    }
+
+    // The ramp advances sample by sample, exactly as the smoothed value defines it; every channel
+    // takes the same gains.
+    for (int start = 0; start < numSamples; start += kRampChunk)
+    {
+        const auto count = juce::jmin (kRampChunk, numSamples - start);
+        for (int i = 0; i < count; ++i)
+            rampGains[(size_t) i] = autogainGain.getNextValue();
         for (int channel = 0; channel < numChannels; ++channel)
-            buffer.getWritePointer (channel)[i] *= gain;
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel) + start, rampGains.data(), count);
     }
 }
 } // namespace tubolix

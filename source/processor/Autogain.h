@@ -72,6 +72,8 @@ private:
     std::array<float, kTestToneLength> testTone {};
     float testToneSumOfSquares = 0.0f;
     std::array<float, kTestToneLength> measuredTone {};
+    static constexpr int kRampChunk = 256;
+    std::array<float, kRampChunk> rampGains {};
     Phase autogainPhase = Phase::idle;
     float autogainNewGain = 1.0f;
     bool autogainWasOn = false;

@@ -1,5 +1,7 @@
 #include "processor/LevelMeter.h"
 
+#include "circuit/BlockMath.h"
+
 namespace tubolix
 {
 namespace
@@ -14,12 +16,9 @@ void LevelMeter::measure (const juce::AudioBuffer<float>& buffer, int numChannel
     float blockPeak = 0.0f;
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto* samples = buffer.getReadPointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            sum += samples[i] * samples[i];
-            blockPeak = juce::jmax (blockPeak, std::abs (samples[i]));
-        }
+        const auto levels = blockmath::measureLevels (buffer.getReadPointer (channel), numSamples);
+        sum += levels.sumOfSquares;
+        blockPeak = juce::jmax (blockPeak, levels.peak);
     }
 
     const auto count = (float) (numChannels * numSamples);

@@ -15,9 +15,13 @@ SpectrumAnalyser::SpectrumAnalyser()
 
 void SpectrumAnalyser::push (const float* samples, int numSamples, double sampleRate) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    while (numSamples > 0)
     {
-        fftData[(size_t) fifoIndex++] = samples[i];
+        const auto count = juce::jmin (numSamples, kFrameSize - fifoIndex);
+        std::copy (samples, samples + count, fftData.begin() + fifoIndex);
+        fifoIndex += count;
+        samples += count;
+        numSamples -= count;
         if (fifoIndex == kFrameSize)
         {
             fifoIndex = 0;

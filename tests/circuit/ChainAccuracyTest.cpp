@@ -1,12 +1,10 @@
 #include "circuit/AmpCircuit.h"
-#include "circuit/BlockMath.h"
 #include "circuit/CircuitControls.h"
+#include "support/InstructionSets.h"
 #include "support/ProcessorHarness.h"
 #include "support/ReferenceCircuit.h"
 
 #include <gtest/gtest.h>
-
-#include <hwy/targets.h>
 
 #include <functional>
 #include <random>
@@ -15,11 +13,6 @@ namespace tubolix::test
 {
 namespace
 {
-// The block-wise chain may differ from the sample-by-sample model with the C library's tanhf by
-// this much at any node: a relative part for signals, an absolute part for values near zero.
-constexpr float kRelativeBound = 1.0e-5f;
-constexpr float kAbsoluteBound = 1.0e-6f;
-
 struct SettingsCase
 {
     std::string name;
@@ -100,25 +93,6 @@ std::vector<float> randomInput()
     return input;
 }
 
-// Runs a check once with each instruction set that both the processor and the build have.
-class EveryInstructionSet
-{
-public:
-    ~EveryInstructionSet() { hwy::SetSupportedTargetsForTest (0); }
-
-    template<class Check>
-    void run (const Check& check)
-    {
-        for (const auto target : hwy::SupportedAndGeneratedTargets())
-        {
-            hwy::SetSupportedTargetsForTest (target);
-            SCOPED_TRACE (hwy::TargetName (target));
-            ASSERT_STREQ (blockmath::instructionSet(), hwy::TargetName (target));
-            check();
-        }
-    }
-};
-
 void expectChainWithinBound (const std::vector<float>& input)
 {
     const auto numSamples = (int) input.size();
@@ -141,8 +115,7 @@ void expectChainWithinBound (const std::vector<float>& input)
             const auto expected = reference.process (input[(size_t) i]);
             for (size_t node = 0; node < taps.size(); ++node)
             {
-                const auto bound = kRelativeBound * std::abs (expected[node]) + kAbsoluteBound;
-                ASSERT_NEAR (taps[node][(size_t) i], expected[node], bound)
+                ASSERT_NEAR (taps[node][(size_t) i], expected[node], boundAround (expected[node]))
                     << "Node" << node + 1 << ", input " << input[(size_t) i];
             }
         }

@@ -1,4 +1,5 @@
 #include "circuit/RoutingMix.h"
+#include "support/InstructionSets.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,13 @@ protected:
                 output.setSample (channel, i, value);
     }
 
+    // Within the bound that the vectorised tanh keeps to.
     void expectOutput (float expected)
     {
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < kSamples; ++i)
-                EXPECT_FLOAT_EQ (output.getSample (channel, i), expected) << "channel " << channel << " sample " << i;
+                EXPECT_NEAR (output.getSample (channel, i), expected, boundAround (expected))
+                    << "channel " << channel << " sample " << i;
     }
 
     NodeBuffers taps;
