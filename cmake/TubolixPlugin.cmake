@@ -62,6 +62,14 @@ juce_add_binary_data(TubolixCabinetData
 
 # The block path's vector maths: Highway, dispatching at run time to the best instruction set.
 find_package(hwy REQUIRED)
+# The spectrum's and the cabinet convolution's FFTs: FFTW, linked by its versioned name
+# (libfftw3f.so.3), never opened at run time by the unversioned name of the -dev package.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+# Only JUCE's FFT reads the switch: set on that one module, it leaves every other module's build alone.
+set_source_files_properties("${TUBOLIX_JUCE_DIR}/modules/juce_dsp/juce_dsp.cpp"
+    TARGET_DIRECTORY Tubolix
+    PROPERTIES COMPILE_DEFINITIONS JUCE_DSP_USE_STATIC_FFTW=1)
 
 target_link_libraries(Tubolix
     PRIVATE
@@ -72,6 +80,7 @@ target_link_libraries(Tubolix
         juce::juce_gui_extra
     PUBLIC
         hwy::hwy
+        PkgConfig::FFTW3F
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

@@ -22,8 +22,8 @@ build_packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
     libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    # the block path's vector maths (Highway)
-    libhwy-dev
+    # the block path's vector maths (Highway) and the FFTs of the spectrum and the cabinet (FFTW)
+    libhwy-dev libfftw3-dev
     clang libclang-rt-14-dev
     # the editor's window test runs on Xvfb; its locale test compiles a decimal-comma locale
     xvfb xauth locales
