@@ -1,16 +1,24 @@
+#include "circuit/BlockMath.h"
 #include "processor/TubolixAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-// The block path under the loads a player creates: an empty patchbay, a loop of cables, and
-// autogain measuring again on every block (its worst case).
+// The block path under the loads a player creates: an empty patchbay, a loop of cables with the
+// Cabinet as a source, and autogain measuring again (switched on in every other block, so that
+// every second block runs a measurement).
 enum Scenario
 {
-    plainAmp,
+    emptyPatchbay,
     patchedLoop,
     autogainMeasuring
+};
+
+enum Drive
+{
+    defaultGain,
+    extremeGain
 };
 
 void setPlain (juce::AudioProcessorValueTreeState& parameters, const char* identifier, float value)
@@ -19,10 +27,21 @@ void setPlain (juce::AudioProcessorValueTreeState& parameters, const char* ident
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+void driveToExtremes (juce::AudioProcessorValueTreeState& parameters)
+{
+    setPlain (parameters, "preamp_gain", 11.0f);
+    setPlain (parameters, "mod_gain_boost", 2.0f);
+    setPlain (parameters, "master_volume", 11.0f);
+    setPlain (parameters, "variac_voltage", 0.0f);
+    setPlain (parameters, "bias_adjust", 100.0f);
+    setPlain (parameters, "mod_plexi_mid", 1.0f);
+}
+
 void processBlock (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     const auto scenario = (Scenario) state.range (1);
+    const auto drive = (Drive) state.range (2);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     tubolix::TubolixAudioProcessor processor;
@@ -30,26 +49,37 @@ void processBlock (benchmark::State& state)
     processor.prepareToPlay (48000.0, blockSize);
     auto& parameters = processor.getParameters();
 
+    if (drive == extremeGain)
+        driveToExtremes (parameters);
     if (scenario == patchedLoop)
     {
         processor.getRouting().setConnection (2, 5, true);
         processor.getRouting().setConnection (5, 2, true);
         processor.getRouting().setConnection (10, 4, true);
     }
-    if (scenario == autogainMeasuring)
-        setPlain (parameters, "autogain", 1.0f);
+
+    // A second of noise, played in turn: copying a block in costs next to nothing.
+    constexpr int kNoiseLength = 48000;
+    constexpr int kSecondChannelOffset = 997;
+    std::vector<float> noise (kNoiseLength);
+    juce::Random random (1);
+    for (auto& sample : noise)
+        sample = random.nextFloat() - 0.5f;
 
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
-    juce::Random random (1);
     int block = 0;
+    int position = 0;
     for (auto _ : state)
     {
+        if (position + blockSize + kSecondChannelOffset > kNoiseLength)
+            position = 0;
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+            buffer.copyFrom (channel, 0, noise.data() + position + channel * kSecondChannelOffset, blockSize);
+        position += blockSize;
         if (scenario == autogainMeasuring)
-            setPlain (parameters, "bass", (block++ % 2) == 0 ? 2.0f : 8.0f);
+            setPlain (parameters, "autogain", (block++ % 2) == 0 ? 1.0f : 0.0f);
+
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
@@ -57,8 +87,15 @@ void processBlock (benchmark::State& state)
 }
 
 BENCHMARK (processBlock)
-    ->ArgsProduct ({ { 64, 512 }, { plainAmp, patchedLoop, autogainMeasuring } })
-    ->ArgNames ({ "block", "scenario" });
+    ->ArgsProduct ({ { 32, 64, 512 }, { emptyPatchbay, patchedLoop, autogainMeasuring }, { defaultGain, extremeGain } })
+    ->ArgNames ({ "block", "scenario", "gain" });
 } // namespace
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    benchmark::AddCustomContext ("instruction set", tubolix::blockmath::instructionSet());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
