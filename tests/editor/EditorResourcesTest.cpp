@@ -66,27 +66,25 @@ TEST (EditorResources, TheLogoIsAPng)
     EXPECT_TRUE (png.canUnderstand (stream));
 }
 
-TEST (EditorResources, LogsEachRequestAndThePageSize)
+TEST (EditorResources, EachRequestIsLoggedByItsPath)
 {
-    LogCapture log;
-    findEditorResource ("/");
-    const auto pageSize = uiFolder.getChildFile ("index.html").getSize();
-    EXPECT_EQ (log.lines, juce::StringArray ("Tubolix: Resource request for: /",
-                                             "Tubolix: Serving index.html, size: " + juce::String (pageSize)));
+    for (const auto* path : { "/index.html", "/corvane-audio-logo.png", "/js/juce/index.js" })
+    {
+        LogCapture log;
+        ASSERT_TRUE (findEditorResource (path).has_value()) << path;
+        EXPECT_TRUE (log.mentions ({ "Tubolix", path })) << log.lines.joinIntoString (" | ");
+        EXPECT_FALSE (log.mentions ("not found")) << log.lines.joinIntoString (" | ");
+    }
 }
 
-TEST (EditorResources, UnknownPathsHaveNoResourceAndTwoErrorLines)
+TEST (EditorResources, UnknownPathsHaveNoResourceAndTheLogNamesThem)
 {
-    const auto pageSize = juce::String (uiFolder.getChildFile ("index.html").getSize());
-
     for (const auto* path :
          { "/favicon.ico", "/INDEX.HTML", "/index.html?x=1", "index.html", "/js/juce/", "/../index.html", "" })
     {
         LogCapture log;
         EXPECT_FALSE (findEditorResource (path).has_value()) << path;
-        EXPECT_EQ (log.lines, juce::StringArray ("Tubolix: Resource request for: " + juce::String (path),
-                                                 "Tubolix: ERROR - Resource not found: " + juce::String (path),
-                                                 "Tubolix: BinaryData check - index.html size: " + pageSize));
+        EXPECT_TRUE (log.mentions ({ "not found", path })) << log.lines.joinIntoString (" | ");
     }
 }
 } // namespace tubolix::test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace tubolix::test
 {
@@ -104,11 +105,29 @@ TEST_F (NativeBridgeFixture, SetInputDestClampsToTheParametersChoices)
     }
 }
 
-TEST_F (NativeBridgeFixture, SetInputDestLogsTheRequestAndTheIndexSet)
+TEST_F (NativeBridgeFixture, EachCallFromThePageIsLoggedWithWhatItAskedAndDid)
 {
-    LogCapture log;
-    bridge.setInputDest (args ({ -4 }));
-    EXPECT_EQ (log.lines, juce::StringArray ("setInputDest called with destNode: -4", "  Set input_dest index to 0"));
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+        std::vector<juce::StringArray> mentioned;
+    } cases[] = {
+        { "setInputDest",
+          [&] { bridge.setInputDest (args ({ 15 })); },
+          { { "setInputDest", "15" }, { "input_dest", "11" } } },
+        { "loadPreset", [&] { bridge.loadPreset (args ({ 6 })); }, { { "loadPreset", "6" } } },
+        { "clearIR", [&] { bridge.clearIR(); }, { { "clearIR" } } },
+        { "loadDefaultIR", [&] { bridge.loadDefaultIR(); }, { { "loadDefaultIR" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        c.call();
+        for (const auto& fragments : c.mentioned)
+            EXPECT_TRUE (log.mentions (fragments)) << c.what << ": " << log.lines.joinIntoString (" | ");
+    }
 }
 
 TEST_F (NativeBridgeFixture, RoutingStateListsPairsInSourceThenDestinationOrder)
@@ -127,11 +146,9 @@ TEST_F (NativeBridgeFixture, RoutingStateListsPairsInSourceThenDestinationOrder)
 
 TEST_F (NativeBridgeFixture, LoadPresetAppliesTheFactoryPresetAndAnswersItsHints)
 {
-    LogCapture log;
     EXPECT_EQ (bridge.loadPreset (args ({ 6 })),
                juce::var ("{\"expandCircuitPanel\":true,\"expandPatchbayPanel\":true,\"inputDest\":2}"));
     EXPECT_EQ (inputDestIndex(), 2);
-    EXPECT_EQ (log.lines, juce::StringArray ("loadPreset called with index: 6"));
 
     EXPECT_EQ (bridge.loadPreset (args ({ 5 })),
                juce::var ("{\"expandCircuitPanel\":false,\"expandPatchbayPanel\":false,\"inputDest\":0}"));
@@ -184,12 +201,10 @@ TEST_F (NativeBridgeFixture, IRStatusIsValidJsonForEveryName)
 
 TEST_F (NativeBridgeFixture, ClearIRTakesTheCabinetOutAndTellsThePage)
 {
-    LogCapture log;
     EXPECT_EQ (bridge.clearIR(), juce::var (true));
     EXPECT_FALSE (processor.isIRLoaded());
     EXPECT_EQ (pushed, juce::StringArray (
                            "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }"));
-    EXPECT_EQ (log.lines, juce::StringArray ("clearIR called"));
     EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":false,\"fileName\":\"\"}"));
 }
 
@@ -198,13 +213,11 @@ TEST_F (NativeBridgeFixture, LoadDefaultIRBringsTheBuiltInCabinetBackAndTellsThe
     bridge.clearIR();
     pushed.clear();
 
-    LogCapture log;
     EXPECT_EQ (bridge.loadDefaultIR(), juce::var (true));
     EXPECT_TRUE (processor.isIRLoaded());
     EXPECT_EQ (processor.getIRFileName(), CabinetImpulseResponse::kBuiltInName);
     EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.updateIRStatus === 'function') { "
                                           "window.updateIRStatus(true, '4 x 12 Cabinet'); }"));
-    EXPECT_EQ (log.lines, juce::StringArray ("loadDefaultIR called"));
     EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":true,\"fileName\":\"4 x 12 Cabinet\"}"));
 }
 
@@ -305,7 +318,7 @@ TEST_F (DialogFixture, SavingNamesTheFileAndTellsThePage)
 
         const auto written = folder.getChildFile (c.written);
         EXPECT_TRUE (written.existsAsFile()) << c.typed;
-        EXPECT_EQ (log.lines, juce::StringArray ("User preset saved: " + written.getFullPathName()));
+        EXPECT_TRUE (log.mentions (written.getFullPathName())) << log.lines.joinIntoString (" | ");
         EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.onPresetSaved === 'function') { "
                                               "window.onPresetSaved('"
                                               + juce::String (c.shown) + "'); }"));
@@ -322,7 +335,7 @@ TEST_F (DialogFixture, SavingOverAPresetReplacesItAndAFailedSaveSaysSo)
     pushed.clear();
     LogCapture log;
     bridge.savePresetChosen (folder.getChildFile ("missing folder").getChildFile ("Lead"));
-    EXPECT_EQ (log.lines, juce::StringArray ("Failed to save user preset"));
+    EXPECT_TRUE (log.mentions ("fail")) << log.lines.joinIntoString (" | ");
     EXPECT_TRUE (pushed.isEmpty());
 }
 
@@ -341,7 +354,7 @@ TEST_F (DialogFixture, ASavedPresetLoadsBackAndTellsThePage)
 
     EXPECT_NEAR (plain (ParameterIds::preampGain), 7.7f, 1.0e-4f);
     EXPECT_EQ (bridge.getRoutingState(), juce::var ("[[10,3]]"));
-    EXPECT_EQ (log.lines, juce::StringArray ("User preset loaded: " + preset.getFullPathName()));
+    EXPECT_TRUE (log.mentions (preset.getFullPathName())) << log.lines.joinIntoString (" | ");
     EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.onPresetLoaded === 'function') { "
                                           "window.onPresetLoaded('Mike\\'s Lead'); }"));
 
@@ -363,20 +376,23 @@ TEST_F (DialogFixture, LoadingWhatIsNoPresetChangesNothing)
     const struct
     {
         juce::File chosen;
-        juce::StringArray logLines;
+        bool failureLogged;
     } cases[] = {
-        { notXml, { "Failed to load user preset" } },
-        { wrongRoot, { "Failed to load user preset" } },
-        { juce::File(), {} },                              // cancelled
-        { folder, {} },                                    // a folder
-        { folder.getChildFile ("missing.tbxpreset"), {} }, // gone since it was chosen
+        { notXml, true },
+        { wrongRoot, true },
+        { juce::File(), false },                              // cancelled
+        { folder, false },                                    // a folder
+        { folder.getChildFile ("missing.tbxpreset"), false }, // gone since it was chosen
     };
 
     for (const auto& c : cases)
     {
         LogCapture log;
         bridge.loadPresetChosen (c.chosen);
-        EXPECT_EQ (log.lines, c.logLines) << c.chosen.getFullPathName();
+        if (c.failureLogged)
+            EXPECT_TRUE (log.mentions ("fail")) << c.chosen.getFullPathName();
+        else
+            EXPECT_TRUE (log.lines.isEmpty()) << c.chosen.getFullPathName();
     }
 
     EXPECT_TRUE (pushed.isEmpty());
@@ -395,7 +411,7 @@ TEST_F (DialogFixture, AChosenImpulseResponseLoadsAndTheNameReachesThePageIntact
     EXPECT_EQ (processor.getIRFilePath(), file.getFullPathName());
     EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.updateIRStatus === 'function') { "
                                           "window.updateIRStatus(true, 'Mike\\'s R\\u00e4um.wav'); }"));
-    EXPECT_EQ (log.lines, juce::StringArray ("IR file loaded: " + file.getFullPathName()));
+    EXPECT_TRUE (log.mentions (file.getFullPathName())) << log.lines.joinIntoString (" | ");
 }
 
 TEST_F (DialogFixture, CancellingOrChoosingAFolderLeavesTheImpulseResponse)

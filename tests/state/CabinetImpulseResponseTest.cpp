@@ -37,8 +37,9 @@ juce::AudioBuffer<float> toneBlock (const TubolixAudioProcessor& processor, int 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto t = (double) (start + i) / kRate;
-        const auto sample = level * (float) (std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * t) +
-                                             0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1570.0 * t));
+        const auto sample = level
+                            * (float) (std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * t)
+                                       + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1570.0 * t));
         buffer.setSample (0, i, sample);
         buffer.setSample (1, i, sample);
     }
@@ -68,8 +69,8 @@ double levelAt (const juce::AudioBuffer<float>& response, double rate, double fr
 {
     std::complex<double> sum;
     for (int n = 0; n < response.getNumSamples(); ++n)
-        sum += (double) response.getSample (0, n) *
-               std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * frequency * n / rate);
+        sum += (double) response.getSample (0, n)
+               * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * frequency * n / rate);
     return 20.0 * std::log10 (std::abs (sum) + 1.0e-12);
 }
 } // namespace
@@ -184,11 +185,35 @@ TEST (CabinetImpulseResponse, ANewProcessorUsesTheBuiltInResponseWrittenToTheTem
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (written, juce::MemoryBlock (CabinetImpulseResponse::getBuiltInData(), 13507));
+}
 
-    // Every construction writes it again.
-    ASSERT_TRUE (file.replaceWithText ("stale"));
+TEST (CabinetImpulseResponse, AnotherResponseLeftInTheTemporaryFolderNeverPlaysInItsPlace)
+{
+    constexpr int kBlocks = 4;
+    const auto render = [] (TubolixAudioProcessor& processor)
+    {
+        prepare (processor);
+        std::vector<float> output;
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            auto buffer = toneBlock (processor, kBlock, block * kBlock);
+            run (processor, buffer);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + kBlock);
+        }
+        return output;
+    };
+
+    TubolixAudioProcessor reference;
+    const auto expected = render (reference);
+
+    // What an older or foreign copy might have left under the built-in response's file name.
+    ASSERT_TRUE (writeWav (CabinetImpulseResponse::getBuiltInFile(), { 1.0f, 0.0f, 0.0f, 0.0f }));
     TubolixAudioProcessor another;
-    EXPECT_EQ (file.getSize(), 13507);
+    EXPECT_EQ (another.getIRFileName(), CabinetImpulseResponse::kBuiltInName);
+    const auto played = render (another);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR (played[i], expected[i], 1.0e-6f) << i;
 }
 
 TEST (CabinetImpulseResponse, TheCabinetShapesTheOutputAndClearingTakesItOut)
