@@ -49,9 +49,12 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     blockmath::instructionSet();
 
     currentSampleRate = sampleRate;
+    preparedBlockSize = juce::jmax (1, samplesPerBlock);
+    // Room for every channel and sample a block may use, so that no block ever needs more.
+    const auto tapChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
     for (auto& tap : nodeBuffers)
     {
-        tap.setSize (getTotalNumOutputChannels(), samplesPerBlock);
+        tap.setSize (tapChannels, preparedBlockSize);
         tap.clear();
     }
     autogain.reset (sampleRate);
@@ -60,15 +63,15 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 void TubolixAudioProcessor::releaseResources()
 {
-    for (int node = 0; node < kNumCircuitNodes; ++node)
-        nodeBuffers[(size_t) node].setSize (0, 0);
+    preparedBlockSize = 0;
+    for (auto& tap : nodeBuffers)
+        tap.setSize (0, 0);
 }
 
 void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
 
     const auto lastOutputChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     for (auto channel = getTotalNumInputChannels(); channel < lastOutputChannel; ++channel)
@@ -77,23 +80,50 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (isOn (bypass))
         return;
 
-    // Every step of the block plays the controls as they were when it started.
-    const AmpCircuit circuit (circuitControls.read());
+    // Nothing has room for a block before prepareToPlay: silence rather than allocate here.
+    if (preparedBlockSize == 0)
+    {
+        buffer.clear();
+        return;
+    }
 
-    applyTrim (buffer, numChannels, valueOf (inputTrim));
+    // Every step of the block plays the controls as they were when it started.
+    const BlockControls controls { AmpCircuit (circuitControls.read()), valueOf (inputTrim), valueOf (outputTrim),
+                                   isOn (autogainSwitch), isOn (spectrumViz) };
+
+    // A host may deliver a longer block than it prepared for: it plays as the same samples cut
+    // into prepared-size blocks would, inside the room that prepareToPlay made.
+    if (numSamples <= preparedBlockSize)
+        processPiece (buffer, controls);
+    else
+        for (int start = 0; start < numSamples; start += preparedBlockSize)
+        {
+            juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            juce::jmin (preparedBlockSize, numSamples - start));
+            processPiece (piece, controls);
+        }
+
+    readouts.update (valueOf (variacVoltage), valueOf (biasAdjust));
+}
+
+void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, const BlockControls& controls) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
+
+    applyTrim (buffer, numChannels, controls.inputTrimDb);
     inputMeter.measure (buffer, numChannels, numSamples);
-    circuit.processBlock (buffer, nodeBuffers);
+    controls.circuit.processBlock (buffer, nodeBuffers);
     copyTapsToNodeBuses (buffer, numSamples);
     applyRoutingMix (routing, nodeBuffers, buffer, numSamples, false);
-    autogain.process (isOn (autogainSwitch), circuit, buffer, numSamples, numChannels);
+    autogain.process (controls.autogainOn, controls.circuit, buffer, numSamples, numChannels);
     cabinet.process (buffer, numSamples);
-    applyTrim (buffer, buffer.getNumChannels(), valueOf (outputTrim));
-    copyCabinetTap (buffer, numChannels, numSamples);
+    applyTrim (buffer, buffer.getNumChannels(), controls.outputTrimDb);
+    copyCabinetTap (buffer, numSamples);
     applyRoutingMix (routing, nodeBuffers, buffer, numSamples, true);
     outputMeter.measure (buffer, numChannels, numSamples);
-    if (isOn (spectrumViz) && numChannels > 0)
+    if (controls.spectrumOn && numChannels > 0)
         spectrum.push (buffer.getReadPointer (0), numSamples, currentSampleRate);
-    readouts.update (valueOf (variacVoltage), valueOf (biasAdjust));
 }
 
 void TubolixAudioProcessor::applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept
@@ -124,16 +154,12 @@ void TubolixAudioProcessor::copyTapsToNodeBuses (juce::AudioBuffer<float>& buffe
     }
 }
 
-void TubolixAudioProcessor::copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numChannels,
-                                            int numSamples) noexcept
+void TubolixAudioProcessor::copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
+    // Every channel the Cabinet cables read, so that none of them carries an older block.
     auto& tap = nodeBuffers[kCabinetNode];
-    // A host may deliver a longer block than it prepared for; the tap follows rather than overrun.
-    if (tap.getNumChannels() < numChannels || tap.getNumSamples() < numSamples)
-        tap.setSize (juce::jmax (numChannels, tap.getNumChannels()), juce::jmax (numSamples, tap.getNumSamples()), true,
-                     false, true);
-
-    for (int channel = 0; channel < numChannels; ++channel)
+    const auto channels = juce::jmin (buffer.getNumChannels(), 2, tap.getNumChannels());
+    for (int channel = 0; channel < channels; ++channel)
         tap.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 }
 

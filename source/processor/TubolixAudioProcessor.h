@@ -84,13 +84,25 @@ public:
     int autogainStatus() const noexcept { return autogain.getStatus(); }
 
 private:
+    // What one host block reads of the parameters, once, before any of its pieces plays.
+    struct BlockControls
+    {
+        AmpCircuit circuit;
+        float inputTrimDb;
+        float outputTrimDb;
+        bool autogainOn;
+        bool spectrumOn;
+    };
+
     static BusesProperties createBuses();
+    void processPiece (juce::AudioBuffer<float>& buffer, const BlockControls& controls) noexcept;
     void applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept;
     void copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     double currentSampleRate = 48000.0;
+    int preparedBlockSize = 0; // 0 until prepareToPlay and after releaseResources
     NodeBuffers nodeBuffers;
     RoutingMatrix routing;
     CircuitControls circuitControls;

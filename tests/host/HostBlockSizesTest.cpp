@@ -92,13 +92,21 @@ TEST (HostBlockSizes, EveryRateAndBlockSizeGivesCleanOutputOnEveryBus)
 }
 
 // The main output and the node buses of `numSamples` of noise, cut into blocks of `blockSize`.
-juce::AudioBuffer<float> renderNoise (int preparedSize, int blockSize, int numSamples)
+juce::AudioBuffer<float> renderNoise (int preparedSize, int blockSize, int numSamples, bool monoInput)
 {
     ProcessorHarness harness (48000.0, preparedSize);
+    if (monoInput)
+    {
+        auto buses = harness.processor.getBusesLayout();
+        buses.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+        EXPECT_TRUE (harness.processor.setBusesLayout (buses));
+        prepare (harness.processor, 48000.0, preparedSize);
+    }
     auto& routing = harness.processor.getRouting();
     routing.setConnection (2, 5, true);
     routing.setConnection (5, 2, true);
     routing.setConnection (10, 4, true);
+    routing.setConnection (10, 10, true);
 
     std::mt19937 random (7);
     juce::AudioBuffer<float> whole (hostChannels (harness.processor), numSamples);
@@ -117,25 +125,31 @@ juce::AudioBuffer<float> renderNoise (int preparedSize, int blockSize, int numSa
 TEST (HostBlockSizes, HowTheHostCutsTheBlocksDoesNotChangeTheSound)
 {
     constexpr int kLength = 8192;
-    const auto reference = renderNoise (1024, 1024, kLength);
-    ASSERT_TRUE (isCleanOutput (reference));
-    const auto peak = reference.getMagnitude (0, 0, kLength);
-    ASSERT_GT (peak, 0.01f);
-
     struct Cut
     {
         int preparedSize;
         int blockSize;
     };
-    // The last row is a host breaking its promise: blocks twice as long as it prepared for.
-    for (const auto cut : { Cut { 1, 1 }, Cut { 64, 64 }, Cut { 256, 256 }, Cut { 1024, 0 }, Cut { 256, 512 } })
+    // The last rows are a host breaking its promise: blocks longer than it prepared for.
+    constexpr Cut kCuts[] = { { 1, 1 }, { 64, 64 }, { 256, 256 }, { 1024, 0 }, { 256, 512 }, { 100, 999 }, { 1, 64 } };
+
+    for (const auto monoInput : { false, true })
     {
-        const auto rendered = renderNoise (cut.preparedSize, cut.blockSize, kLength);
-        for (int channel = 0; channel < reference.getNumChannels(); ++channel)
-            for (int i = 0; i < kLength; ++i)
-                ASSERT_NEAR (rendered.getSample (channel, i), reference.getSample (channel, i), 1.0e-4f * peak)
-                    << "prepared " << cut.preparedSize << ", blocks of " << cut.blockSize << ", channel " << channel
-                    << ", sample " << i;
+        SCOPED_TRACE (monoInput ? "mono input" : "stereo input");
+        const auto reference = renderNoise (1024, 1024, kLength, monoInput);
+        ASSERT_TRUE (isCleanOutput (reference));
+        const auto peak = reference.getMagnitude (0, 0, kLength);
+        ASSERT_GT (peak, 0.01f);
+
+        for (const auto cut : kCuts)
+        {
+            const auto rendered = renderNoise (cut.preparedSize, cut.blockSize, kLength, monoInput);
+            for (int channel = 0; channel < reference.getNumChannels(); ++channel)
+                for (int i = 0; i < kLength; ++i)
+                    ASSERT_NEAR (rendered.getSample (channel, i), reference.getSample (channel, i), 1.0e-4f * peak)
+                        << "prepared " << cut.preparedSize << ", blocks of " << cut.blockSize << ", channel " << channel
+                        << ", sample " << i;
+        }
     }
 }
 

@@ -94,7 +94,9 @@ TEST (ProcessBlock, SurvivesBlocksLongerThanPreparedAndEmptyBlocks)
     for (int channel = 0; channel < longBlock.getNumChannels(); ++channel)
         for (int i = 0; i < 64; ++i)
             ASSERT_TRUE (std::isfinite (longBlock.getSample (channel, i)));
-    EXPECT_NEAR (harness.bus (longBlock, 1).getSample (0, 63), harness.tap (0, 63), 1e-6f);
+    // Played in prepared-size pieces: the taps hold the last piece.
+    EXPECT_EQ (harness.processor.getNodeBuffers()[0].getNumSamples(), 32);
+    EXPECT_NEAR (harness.bus (longBlock, 1).getSample (0, 63), harness.tap (0, 31), 1e-6f);
 
     harness.process (std::vector<float> {});
     EXPECT_EQ (harness.processor.inputRMS(), -60.0f);

@@ -45,6 +45,24 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInSteadyState)
     }
 }
 
+TEST (RealtimeSafety, BlocksLongerThanPreparedNeitherAllocateNorLock)
+{
+    ProcessorHarness harness (48000.0, kBlock);
+    juce::MidiBuffer midi;
+    for (const auto length : { kBlock + 1, 2 * kBlock, 5 * kBlock + 17 })
+    {
+        auto buffer = harness.makeBuffer (sine (330.0f, 48000.0, length, 0.7f));
+        for (int block = 0; block < 4; ++block)
+        {
+            exerciseEveryStep (harness, block);
+            RealtimeWatch watch;
+            harness.processor.processBlock (buffer, midi);
+            ASSERT_EQ (watch.allocations(), 0) << length << " samples, block " << block;
+            ASSERT_EQ (watch.locks(), 0) << length << " samples, block " << block;
+        }
+    }
+}
+
 TEST (RealtimeSafety, WatchSeesAllocationsAndLocks)
 {
     RealtimeWatch watch;
