@@ -36,6 +36,9 @@ std::pair<int, int> SpectrumAnalyser::binRangeOfBand (int band, float binWidth) 
     const auto edgeFactor = std::pow (2.0f, 1.0f / 6.0f);
     const auto centre = kBandCentres[(size_t) band];
     const auto first = juce::jmax (1, (int) (centre / edgeFactor / binWidth));
+    // Bins past half the sample rate mirror the ones below it: a band starting there has none.
+    if (first >= kHalfFrame)
+        return { kHalfFrame, kHalfFrame };
     auto last = juce::jmin (kHalfFrame, (int) (centre * edgeFactor / binWidth));
     if (last <= first)
         last = first + 1;
@@ -51,6 +54,11 @@ void SpectrumAnalyser::analyseFrame (double sampleRate) noexcept
     for (int band = 0; band < kNumBands; ++band)
     {
         const auto [first, last] = binRangeOfBand (band, binWidth);
+        if (first == last)
+        {
+            spectrumBands[(size_t) band].store (kDisplayFloorDb, std::memory_order_relaxed);
+            continue;
+        }
         float sum = 0.0f;
         for (int bin = first; bin < last; ++bin)
             sum += fftData[(size_t) bin] / (float) kHalfFrame;

@@ -31,7 +31,8 @@ public:
         return spectrumBands[(size_t) band].load (std::memory_order_relaxed);
     }
 
-    // The bins [first, last) whose mean makes up a band at the given bin width.
+    // The bins [first, last) whose mean makes up a band at the given bin width; an empty range
+    // (first == last) for a band that lies above half the sample rate.
     static std::pair<int, int> binRangeOfBand (int band, float binWidth) noexcept;
 
 private:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace tubolix::test
 {
 namespace
@@ -70,6 +72,44 @@ TEST (Spectrum, BandsAverageTheBinsAroundTheirCentres)
         const auto [first, end] = SpectrumAnalyser::binRangeOfBand (bandCase.band, bandCase.rate * 0.5f / 1024.0f);
         EXPECT_EQ (first, bandCase.firstBin) << bandCase.rate << " Hz, band " << bandCase.band;
         EXPECT_EQ (end, bandCase.endBin) << bandCase.rate << " Hz, band " << bandCase.band;
+    }
+}
+
+TEST (Spectrum, BandsAboveHalfTheRateReadTheFloorAndNoneReadsPastTheSpectrum)
+{
+    const auto edgeFactor = std::pow (2.0f, 1.0f / 6.0f);
+    std::mt19937 random (2);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> frame (SpectrumAnalyser::kFrameSize);
+    for (auto& sample : frame)
+        sample = noise (random);
+
+    for (const auto rate :
+         { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 35000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        const auto nyquist = (float) rate * 0.5f;
+        SpectrumAnalyser analyser;
+        analyser.push (frame.data(), (int) frame.size(), rate);
+
+        for (int band = 0; band < SpectrumAnalyser::kNumBands; ++band)
+        {
+            const auto [first, end] = SpectrumAnalyser::binRangeOfBand (band, nyquist / 1024.0f);
+            EXPECT_GE (first, 1) << "band " << band;
+            EXPECT_LE (first, end) << "band " << band;
+            EXPECT_LE (end, 1024) << "band " << band;
+
+            if (SpectrumAnalyser::kBandCentres[(size_t) band] / edgeFactor >= nyquist)
+            {
+                EXPECT_EQ (first, end) << "band " << band;
+                EXPECT_EQ (analyser.getBandLevel (band), kDisplayFloorDb) << "band " << band;
+            }
+            else
+            {
+                EXPECT_LT (first, end) << "band " << band;
+                EXPECT_GT (analyser.getBandLevel (band), kDisplayFloorDb) << "band " << band;
+            }
+        }
     }
 }
 
