@@ -5,7 +5,6 @@ namespace tubolix
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-constexpr int kRoutingHashWeight = 31;
 } // namespace
 
 RoutingMatrix::RoutingMatrix()
@@ -123,15 +122,5 @@ RoutingMatrix::Cells RoutingMatrix::getConnections() const noexcept
 bool RoutingMatrix::isFeedbackInto (int destination) const noexcept
 {
     return feedbackInto[(size_t) destination].load (relaxed);
-}
-
-int RoutingMatrix::routingHash() const noexcept
-{
-    int hash = 0;
-    for (int source = 0; source < kNumNodes; ++source)
-        for (int destination = 0; destination < kNumNodes; ++destination)
-            if (isConnected (source, destination))
-                hash += kRoutingHashWeight * (kNumNodes * source + destination + 1);
-    return hash;
 }
 } // namespace tubolix

@@ -31,9 +31,6 @@ public:
     bool hasFeedback() const noexcept { return feedback.load (std::memory_order_relaxed); }
     bool isFeedbackInto (int destination) const noexcept;
 
-    // Changes when the set of cables changes (sums a weight per set cell); autogain watches it.
-    int routingHash() const noexcept;
-
 private:
     std::array<std::array<std::atomic<bool>, kNumNodes>, kNumNodes> connections {};
     std::array<std::atomic<bool>, kNumNodes> feedbackInto {};

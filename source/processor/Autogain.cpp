@@ -31,7 +31,7 @@ bool AutogainSnapshot::differsNoticeablyFrom (const AutogainSnapshot& other) con
            || movedBeyond (treble, other.treble, kToneControlTolerance)
            || movedBeyond (middle, other.middle, kToneControlTolerance)
            || movedBeyond (bass, other.bass, kToneControlTolerance)
-           || movedBeyond (preampGain, other.preampGain, kPreampGainTolerance) || routingHash != other.routingHash;
+           || movedBeyond (preampGain, other.preampGain, kPreampGainTolerance) || connections != other.connections;
 }
 
 Autogain::Autogain (const RoutingMatrix& routingMatrix)
@@ -143,8 +143,9 @@ float Autogain::compensationFor (float ratio) noexcept
 
 AutogainSnapshot Autogain::takeSnapshot (const CircuitSettings& settings) const noexcept
 {
-    return { settings.preampGain,   settings.bass,      settings.middle,      settings.treble,      settings.presence,
-             settings.masterVolume, settings.gainBoost, settings.inputWarmth, routing.routingHash() };
+    return { settings.preampGain, settings.bass,        settings.middle,
+             settings.treble,     settings.presence,    settings.masterVolume,
+             settings.gainBoost,  settings.inputWarmth, routing.getConnections() };
 }
 
 void Autogain::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept

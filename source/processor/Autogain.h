@@ -19,7 +19,7 @@ struct AutogainSnapshot
     float masterVolume = 0.0f;
     int modGainBoost = 0;
     int modInputWarmth = 0;
-    int routingHash = 0;
+    RoutingMatrix::Cells connections {};
 
     bool differsNoticeablyFrom (const AutogainSnapshot& other) const noexcept;
 };

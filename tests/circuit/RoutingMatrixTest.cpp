@@ -110,24 +110,5 @@ TEST (Routing, ReplaceAndClearKeepTheDerivedFieldsConsistent)
     EXPECT_FALSE (routing.isFeedbackInto (2));
     EXPECT_EQ (routing.getConnections(), RoutingMatrix::Cells {});
 }
-
-TEST (Routing, HashWeighsEachCellByItsPosition)
-{
-    RoutingMatrix routing;
-    EXPECT_EQ (routing.routingHash(), 0);
-
-    routing.setConnection (0, 0, true);
-    routing.setConnection (0, 1, true);
-    EXPECT_EQ (routing.routingHash(), 31 + 62);
-
-    // A different set of cables can share the sum; autogain accepts that blind spot.
-    routing.setConnection (0, 0, false);
-    routing.setConnection (0, 1, false);
-    routing.setConnection (0, 2, true);
-    EXPECT_EQ (routing.routingHash(), 93);
-
-    routing.setConnection (10, 10, true);
-    EXPECT_EQ (routing.routingHash(), 93 + 31 * 121);
-}
 } // namespace
 } // namespace tubolix::test

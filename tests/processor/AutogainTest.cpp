@@ -149,18 +149,23 @@ TEST_F (AutogainFixture, UnchangedGainSkipsTheRampAndLocksInTheNextBlock)
     EXPECT_EQ (autogain.getStatus(), Autogain::locked);
 }
 
-TEST_F (AutogainFixture, PatchbayChangesMeasureAgainUnlessTheHashCollides)
+TEST_F (AutogainFixture, EveryPatchbayChangeMeasuresAgain)
 {
     routing.setConnection (0, 0, true);
     routing.setConnection (0, 1, true);
     set ("autogain", 1.0f);
     runBlock();
+    ASSERT_EQ (autogain.getPhase(), Autogain::Phase::locked);
 
+    // A patch that a weighted sum of the cells cannot tell from the first one: Node1 into Node3
+    // weighs as much as Node1 into Node1 and Node2 together.
     routing.setConnection (0, 0, false);
     routing.setConnection (0, 1, false);
     routing.setConnection (0, 2, true);
     runBlock();
-    EXPECT_EQ (autogain.getPhase(), Autogain::Phase::locked);
+    EXPECT_EQ (autogain.getPhase(), Autogain::Phase::ramp);
+    runBlocks (kRampBlocks + 1);
+    ASSERT_EQ (autogain.getPhase(), Autogain::Phase::locked);
 
     routing.setConnection (4, 7, true);
     runBlock();
