@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a fresh Debian 12 machine to build Tubolix:
 #   1. installs the build and test dependencies from the machine's own apt sources;
-#   2. unpacks JUCE 8 from Debian's source package of the next release into .deps/juce.
+#   2. unpacks JUCE 8 from Debian's source package of the next release into .deps/juce;
+#   3. applies the project's changes to that tree (scripts/juce-patches), each once.
 # JUCE 8 is not packaged for Debian 12, and the next release's binary packages need a newer
 # libc, so the source package is fetched through a private apt configuration that knows only
 # a deb-src entry and pins every binary package of that release away. The machine's own apt
@@ -15,7 +16,7 @@ apt_dir="$deps_dir/apt"
 juce_release=trixie
 
 build_packages=(
-    build-essential cmake ninja-build pkg-config dpkg-dev
+    build-essential cmake ninja-build pkg-config dpkg-dev patch
     libasound2-dev libjack-jackd2-dev
     libx11-dev libxext-dev libxcursor-dev libxinerama-dev libxrandr-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev
@@ -157,6 +158,7 @@ main() {
     local version
     version=$(juce_tree_version)
     [[ "$version" == 8.* ]] || { log "expected JUCE 8 in $juce_dir, found '${version:-nothing}'"; exit 1; }
+    bash "$project_root/scripts/apply-juce-patches.sh" "$juce_dir"
     log "JUCE $version ready"
 }
 

@@ -15,7 +15,8 @@ constexpr auto kRoutingTag = "Routing";
 constexpr auto kConnectionTag = "Connection";
 constexpr auto kIRLoaderTag = "IRLoader";
 constexpr auto kPresetVersion = "1.0";
-constexpr auto kPluginVersion = "4.3.0";
+// Preset files name the release that wrote them; readers never look at it.
+constexpr auto kPluginVersion = JucePlugin_VersionString;
 constexpr juce::uint32 kStateBlockMagic = 0x21324356; // copyXmlToBinary's own
 constexpr int kStateBlockHeaderSize = 8;
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The renderer's command line as a user meets it: the demo, real input files, bus selection,
-# the report, and a clear one-line error with the right exit status for every kind of mistake.
+# the report, the version and parameter listing, and a clear one-line error with the right exit
+# status for every kind of mistake.
+#   command_line_test.sh RENDERER PROJECT_VERSION
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/script_checks.sh" "$1"
+expected_version=$2
 
 wav_field() { # file, python expression over (channels, rate, bits, frames, format)
     python3 - "$1" "$2" <<'PY'
@@ -122,6 +125,64 @@ PY
 "$renderer" --input mono.wav --output plain.wav 2>/dev/null
 check "a cable changes the output" bash -c '! cmp -s patched.wav plain.wav'
 
+# The version is the project's one version number.
+mkdir version && (cd version && "$renderer" --version >../version.txt 2>../stderr.txt)
+check "--version prints the project's version" test "$(cat version.txt)" = "tubolix-render $expected_version"
+check "--version renders nothing and says nothing else" test -z "$(ls -A version)" -a ! -s stderr.txt
+
+# The parameter listing, in text and JSON, agrees with what the processor holds and accepts.
+"$renderer" --list-parameters >parameters.txt 2>/dev/null
+"$renderer" --list-parameters=json >parameters.json 2>/dev/null
+"$renderer" --output listed-state.wav --state-out listed.state 2>/dev/null
+check "text and JSON listings describe the same parameters, each in the saved state" python3 - <<'PY'
+import json
+lines = open('parameters.txt').read().splitlines()
+assert lines[0] == '# id\tname\tunit\trange\tstep\tdefault\tchoices', lines[0]
+rows = [line.split('\t') for line in lines[1:]]
+listed = json.load(open('parameters.json'))
+assert all(len(row) == 7 for row in rows), rows
+assert [row[0] for row in rows] == [p['id'] for p in listed]
+assert len({p['id'] for p in listed}) == len(listed)
+number = lambda text: float(text)
+for row, p in zip(rows, listed):
+    low, high = row[3].split('..')
+    assert (row[1], row[2]) == (p['name'], p['unit']), (row, p)
+    assert (number(low), number(high), number(row[4]), number(row[5])) == (p['min'], p['max'], p['step'], p['default']), (row, p)
+    assert row[6].split('|') == (p['choices'] or ['']), (row, p)
+    assert p['min'] <= p['default'] <= p['max'], p
+    if p['kind'] in ('choice', 'switch'):
+        assert (p['min'], p['max'], p['step']) == (0, len(p['choices']) - 1, 1), p
+state = open('listed.state', 'rb').read()[8:].decode('utf-8')
+for p in listed:
+    assert '<PARAM id="%s"' % p['id'] in state, p['id']
+assert state.count('<PARAM id=') == len(listed)
+PY
+check "the listing names units, steps, choices and defaults as the processor defines them" python3 - <<'PY'
+import json
+listed = {p['id']: p for p in json.load(open('parameters.json'))}
+assert {k: listed['preamp_gain'][k] for k in ('kind', 'min', 'max', 'step', 'default', 'unit')} == \
+    {'kind': 'float', 'min': 0, 'max': 11, 'step': 0.1, 'default': 5, 'unit': ''}, listed['preamp_gain']
+assert (listed['bias_adjust']['unit'], listed['input_trim']['unit'], listed['input_trim']['min']) == ('%', 'dB', -12)
+variac = listed['variac_voltage']
+assert (variac['kind'], variac['choices'], variac['default']) == ('choice', ['90V', '100V', '110V', '115V', '120V'], 4)
+assert (listed['bypass']['kind'], listed['bypass']['choices'], listed['bypass']['default']) == ('switch', ['off', 'on'], 0)
+assert listed['spectrum_viz']['default'] == 1
+PY
+# Every listed range is the one --set enforces: both ends of every range pass together (the
+# missing input then stops the run before rendering), one step beyond either end is refused.
+ends=()
+while read -r identifier range step; do
+    ends+=(--set "$identifier=${range%..*}" --set "$identifier=${range#*..}")
+done < <(awk -F'\t' '!/^#/ { print $1, $4, $5 }' parameters.txt)
+"$renderer" "${ends[@]}" --input missing.wav >/dev/null 2>stderr.txt
+check "both ends of every listed range are accepted ($(cat stderr.txt))" grep -q "not found" stderr.txt
+while read -r identifier range step; do
+    for beyond in "$(python3 -c "print(${range#*..} + $step)")" "$(python3 -c "print(${range%..*} - $step)")"; do
+        "$renderer" --set "$identifier=$beyond" --input missing.wav >/dev/null 2>stderr.txt
+        check "$identifier: $beyond beyond the listed range $range is refused" grep -q "outside" stderr.txt
+    done
+done < <(awk -F'\t' '!/^#/ { print $1, $4, $5 }' parameters.txt)
+
 # Mistakes.
 echo "not audio at all" >noise.txt
 mkdir -p readonly && chmod 0555 readonly
@@ -135,6 +196,7 @@ expect_failure "malformed cable" 2 "SRC:DST" --cable 3-4 --output out.wav
 expect_failure "unknown bus" 2 "Node1..Node10" --bus Node11 --output out.wav
 expect_failure "bad block size" 2 "--block" --block 0 --output out.wav
 expect_failure "missing value" 2 "needs a value" --output out.wav --input
+expect_failure "unknown listing format" 2 "=text or =json" --list-parameters=xml --output out.wav
 expect_failure "missing input" 1 "not found" --input missing.wav --output out.wav
 expect_failure "non-audio input" 1 "WAV or AIFF" --input noise.txt --output out.wav
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,4 +1,5 @@
 #include "InputSignal.h"
+#include "ParameterListing.h"
 #include "ParameterSettings.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
@@ -32,8 +33,19 @@ int run (const juce::StringArray& arguments)
         std::cout << usageText();
         return 0;
     }
+    if (options.showVersion)
+    {
+        std::cout << "tubolix-render " << JucePlugin_VersionString << std::endl;
+        return 0;
+    }
 
     tubolix::TubolixAudioProcessor processor;
+    if (options.listParameters.has_value())
+    {
+        // The host's view of the parameters: every parameter object, in the order hosts list them.
+        std::cout << describeParameters (processor.juce::AudioProcessor::getParameters(), *options.listParameters);
+        return 0;
+    }
     if (const auto problem = checkAssignments (processor.getParameters(), options.assignments); problem.isNotEmpty())
         return fail (kUsageError, problem);
     if (const auto problem = checkFactoryPreset (processor, options); problem.isNotEmpty())

@@ -185,6 +185,28 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
             options.showHelp = true;
             continue;
         }
+        if (argument == "--version")
+        {
+            options.showVersion = true;
+            continue;
+        }
+        if (argument.upToFirstOccurrenceOf ("=", false, false) == "--list-parameters")
+        {
+            // The format is given only as "=FORMAT": a following argument stays an argument.
+            const auto format = argument.fromFirstOccurrenceOf ("=", false, false);
+            if (format.isEmpty() && ! argument.contains ("="))
+                options.listParameters = ListingFormat::text;
+            else if (format == "text")
+                options.listParameters = ListingFormat::text;
+            else if (format == "json")
+                options.listParameters = ListingFormat::json;
+            else
+            {
+                parsed.error = "--list-parameters takes =text or =json, not '" + format + "'";
+                break;
+            }
+            continue;
+        }
         if (argument == "--report")
         {
             options.report = true;
@@ -246,6 +268,10 @@ juce::String usageText()
            "                      (applied in order: state, preset, preset file, --set, --cable,\n"
            "                      --ir or --no-cabinet)\n"
            "  --report            print levels, spectrum and readouts as JSON at the end\n"
+           "  --list-parameters[=text|json]\n"
+           "                      print every parameter (id, name, unit, range, step, default,\n"
+           "                      choices) and exit; text is one tab-separated line each\n"
+           "  --version           print the version and exit\n"
            "  --help              show this text\n";
 }
 } // namespace tubolix::render

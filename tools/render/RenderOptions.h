@@ -25,6 +25,12 @@ enum class SampleFormat
     pcm24
 };
 
+enum class ListingFormat
+{
+    text,
+    json
+};
+
 struct RenderOptions
 {
     std::optional<juce::File> input;
@@ -38,6 +44,8 @@ struct RenderOptions
     SampleFormat format = SampleFormat::float32;
     bool report = false;
     bool showHelp = false;
+    bool showVersion = false;
+    std::optional<ListingFormat> listParameters;
 
     // State, presets and cabinet, applied in this order before --set and --cable (state, factory
     // preset, preset file) and after them (impulse response or no cabinet).
