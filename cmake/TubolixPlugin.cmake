@@ -23,7 +23,14 @@ juce_add_plugin(Tubolix
 file(GLOB_RECURSE tubolix_sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/source/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/*.h")
+# The Standalone's application object belongs to that one program, not to the shared code.
+set(tubolix_standalone_app "${CMAKE_SOURCE_DIR}/source/standalone/StandaloneApp.cpp")
+list(REMOVE_ITEM tubolix_sources "${tubolix_standalone_app}")
 target_sources(Tubolix PRIVATE ${tubolix_sources})
+# JUCE's standalone window and audio setup, with an application of our own that also keeps the
+# state when the session ends by a signal or a lost X connection.
+target_sources(Tubolix_Standalone PRIVATE "${tubolix_standalone_app}")
+target_compile_definitions(Tubolix_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_include_directories(Tubolix PUBLIC "${CMAKE_SOURCE_DIR}/source")
 
 # Debian's JUCE tree defines a fallback LV2 URI (the bare product name) before JUCE's own LV2
