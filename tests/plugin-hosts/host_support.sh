@@ -146,3 +146,17 @@ ends_with_its_browser() {
     ps -o pid,ppid,stat,pcpu,args -g "$pid" | cut -c1-120 >"$work_dir/$name-left.log"
     wait "$pid" 2>/dev/null
 }
+
+# write_jack_settings FILE: the Standalone's settings file holding only the device choice a user
+# would make in its audio settings (JACK, system ports), and no saved state.
+write_jack_settings() {
+    mkdir -p "$(dirname "$1")"
+    cat >"$1" <<'SETTINGS'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
+  </VALUE>
+</PROPERTIES>
+SETTINGS
+}

@@ -14,20 +14,12 @@ start_jack_server standalone-session-end
 export HOME="$work_dir/home" XDG_CACHE_HOME="$work_dir/cache" XDG_DATA_HOME="$work_dir/data" \
        XDG_CONFIG_HOME="$work_dir/config"
 settings="$HOME/.config/Tubolix.settings"
-mkdir -p "$(dirname "$settings")"
 
 # end_session NAME HOW: runs the Standalone on an X server of its own, ends the session HOW
 # (a signal name, or "x-server-lost") once it plays, and checks what the settings file then holds.
 end_session() {
     local name=$1 how=$2
-    cat >"$settings" <<'SETTINGS'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
-  </VALUE>
-</PROPERTIES>
-SETTINGS
+    write_jack_settings "$settings"
     start_x_server
     local x_server=${started_groups[-1]}
     start_in_group "$name.log" "$program"

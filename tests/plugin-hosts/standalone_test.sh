@@ -18,16 +18,7 @@ start_jack_server standalone-test
 export HOME="$work_dir/home" XDG_CACHE_HOME="$work_dir/cache" XDG_DATA_HOME="$work_dir/data" \
        XDG_CONFIG_HOME="$work_dir/config"
 settings="$HOME/.config/Tubolix.settings"
-mkdir -p "$(dirname "$settings")"
-# The device choice a user would make in the Standalone's audio settings: JACK, system ports.
-cat >"$settings" <<'SETTINGS'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
-  </VALUE>
-</PROPERTIES>
-SETTINGS
+write_jack_settings "$settings"
 
 # run_standalone NAME: starts the program, checks it plays through JACK and stays up, then closes
 # its window the way a user does and waits for it to quit.
