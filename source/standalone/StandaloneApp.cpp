@@ -87,6 +87,10 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // First of all: a signal that comes while the window is being built waits in the pipe
+        // until the message loop runs, and then quits with the state saved.
+        quitOnSignals();
+
         auto holder = std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false);
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
@@ -104,7 +108,6 @@ public:
         autosave = std::make_unique<StateAutosave> (
             readProcessorState, [this] (const juce::MemoryBlock& state) { storeState (state); },
             kAutosaveIntervalMilliseconds);
-        quitOnSignals();
         saveWhenTheXConnectionIsLost();
     }
 

@@ -25,7 +25,7 @@ end_session() {
     start_in_group "$name.log" "$program"
     local pid=$started_pid
     check "$name: the Standalone opens its JACK device" wait_until 40 jack_has_port '^Tubolix:'
-    sleep 2
+    check "$name: its editor serves the page" wait_until 40 grep -q 'Tubolix: Serving index.html' "$work_dir/$name.log"
     if [ "$how" = x-server-lost ]; then
         kill -KILL -- "-$x_server"
     else
