@@ -10,6 +10,11 @@
 
 namespace tubolix
 {
+namespace
+{
+constexpr int kLatencyWatchIntervalMs = 50;
+} // namespace
+
 TubolixAudioProcessor::TubolixAudioProcessor()
     : AudioProcessor (createBuses())
     , parameters (*this, nullptr, "Parameters", createParameterLayout())
@@ -21,9 +26,11 @@ TubolixAudioProcessor::TubolixAudioProcessor()
     , spectrumViz (rawParameter (parameters, ParameterIds::spectrumViz))
     , variacVoltage (rawParameter (parameters, ParameterIds::variacVoltage))
     , biasAdjust (rawParameter (parameters, ParameterIds::biasAdjust))
+    , oversampling (rawParameter (parameters, ParameterIds::oversampling))
 {
     factoryPresets = buildFactoryPresets();
     loadDefaultImpulseResponse();
+    latencyWatch.startTimer (kLatencyWatchIntervalMs);
 }
 
 TubolixAudioProcessor::~TubolixAudioProcessor() = default;
@@ -59,6 +66,13 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     }
     autogain.reset (sampleRate);
     cabinet.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
+    oversampledCircuit.prepare (sampleRate, samplesPerBlock, choiceIndex (oversampling));
+    setLatencySamples (oversampledCircuit.latencyOf (oversampledCircuit.getActiveChoice()));
+}
+
+void TubolixAudioProcessor::reportLatency()
+{
+    setLatencySamples (oversampledCircuit.latencyOf (choiceIndex (oversampling)));
 }
 
 void TubolixAudioProcessor::releaseResources()
@@ -88,8 +102,12 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     // Every step of the block plays the controls as they were when it started.
-    const BlockControls controls { AmpCircuit (circuitControls.read()), valueOf (inputTrim), valueOf (outputTrim),
-                                   isOn (autogainSwitch), isOn (spectrumViz) };
+    const BlockControls controls { AmpCircuit (circuitControls.read()),
+                                   valueOf (inputTrim),
+                                   valueOf (outputTrim),
+                                   isOn (autogainSwitch),
+                                   isOn (spectrumViz),
+                                   choiceIndex (oversampling) };
 
     // A host may deliver a longer block than it prepared for: it plays as the same samples cut
     // into prepared-size blocks would, inside the room that prepareToPlay made.
@@ -113,9 +131,9 @@ void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
 
     applyTrim (buffer, numChannels, controls.inputTrimDb);
     inputMeter.measure (buffer, numChannels, numSamples);
-    controls.circuit.processBlock (buffer, nodeBuffers);
+    oversampledCircuit.process (controls.oversamplingChoice, controls.circuit, routing, buffer, nodeBuffers,
+                                nodesOnEnabledBuses (buffer));
     copyTapsToNodeBuses (buffer, numSamples);
-    applyRoutingMix (routing, nodeBuffers, buffer, numSamples, false);
     autogain.process (controls.autogainOn, controls.circuit, buffer, numSamples, numChannels);
     cabinet.process (buffer, numSamples);
     applyTrim (buffer, buffer.getNumChannels(), controls.outputTrimDb);
@@ -133,19 +151,33 @@ void TubolixAudioProcessor::applyTrim (juce::AudioBuffer<float>& buffer, int num
         buffer.applyGain (channel, 0, buffer.getNumSamples(), gain);
 }
 
+bool TubolixAudioProcessor::nodeBusTakesTap (int node, const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto busIndex = node + 1;
+    const auto* bus = getBus (false, busIndex);
+    if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
+        return false;
+    // A buffer narrower than the bus layout (never from a conforming host) cannot hold the bus.
+    return getChannelIndexInProcessBlockBuffer (false, busIndex, 0) + bus->getNumberOfChannels()
+           <= buffer.getNumChannels();
+}
+
+NodeSelection TubolixAudioProcessor::nodesOnEnabledBuses (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    NodeSelection selected {};
+    for (int node = 0; node < kNumCircuitNodes; ++node)
+        selected[(size_t) node] = nodeBusTakesTap (node, buffer);
+    return selected;
+}
+
 void TubolixAudioProcessor::copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     for (int node = 0; node < kNumCircuitNodes; ++node)
     {
-        const auto busIndex = node + 1;
-        const auto* bus = getBus (false, busIndex);
-        if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
-            continue;
-        // A buffer narrower than the bus layout (never from a conforming host) cannot hold the bus.
-        if (getChannelIndexInProcessBlockBuffer (false, busIndex, 0) + bus->getNumberOfChannels()
-            > buffer.getNumChannels())
+        if (! nodeBusTakesTap (node, buffer))
             continue;
 
+        const auto busIndex = node + 1;
         auto busBuffer = getBusBuffer (buffer, false, busIndex);
         const auto& tap = nodeBuffers[(size_t) node];
         const auto channels = juce::jmin (tap.getNumChannels(), busBuffer.getNumChannels());
@@ -180,7 +212,9 @@ void TubolixAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool TubolixAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
-    return stateDocument.restoreState (data, sizeInBytes);
+    const auto restored = stateDocument.restoreState (data, sizeInBytes);
+    reportLatency();
+    return restored;
 }
 
 juce::String TubolixAudioProcessor::createPresetText()
@@ -190,7 +224,9 @@ juce::String TubolixAudioProcessor::createPresetText()
 
 bool TubolixAudioProcessor::loadPresetDocument (const juce::XmlElement& document)
 {
-    return stateDocument.loadPresetDocument (document);
+    const auto loaded = stateDocument.loadPresetDocument (document);
+    reportLatency();
+    return loaded;
 }
 
 juce::File TubolixAudioProcessor::getPresetsFolder()

@@ -3,6 +3,7 @@
 #include "circuit/AmpCircuit.h"
 #include "circuit/CircuitControls.h"
 #include "circuit/NodeIndex.h"
+#include "circuit/OversampledCircuit.h"
 #include "circuit/RoutingMatrix.h"
 #include "processor/Autogain.h"
 #include "processor/LevelMeter.h"
@@ -92,13 +93,17 @@ private:
         float outputTrimDb;
         bool autogainOn;
         bool spectrumOn;
+        int oversamplingChoice;
     };
 
     static BusesProperties createBuses();
     void processPiece (juce::AudioBuffer<float>& buffer, const BlockControls& controls) noexcept;
     void applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept;
+    bool nodeBusTakesTap (int node, const juce::AudioBuffer<float>& buffer) const noexcept;
+    NodeSelection nodesOnEnabledBuses (const juce::AudioBuffer<float>& buffer) const noexcept;
     void copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void reportLatency();
 
     juce::AudioProcessorValueTreeState parameters;
     double currentSampleRate = 48000.0;
@@ -106,6 +111,7 @@ private:
     NodeBuffers nodeBuffers;
     RoutingMatrix routing;
     CircuitControls circuitControls;
+    OversampledCircuit oversampledCircuit;
     Autogain autogain { routing };
     LevelMeter inputMeter;
     LevelMeter outputMeter;
@@ -122,6 +128,10 @@ private:
     const std::atomic<float>& spectrumViz;
     const std::atomic<float>& variacVoltage;
     const std::atomic<float>& biasAdjust;
+    const std::atomic<float>& oversampling;
+
+    // The host learns the new latency on the message thread, soon after the factor changes.
+    juce::TimedCallback latencyWatch { [this] { reportLatency(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TubolixAudioProcessor)
 };

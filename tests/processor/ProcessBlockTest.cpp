@@ -66,23 +66,6 @@ TEST (ProcessBlock, OutputTrimScalesTheNodeBusesAndTheCabinetBusStaysSilent)
     EXPECT_EQ (cabinet.getMagnitude (0, kBlock), 0.0f);
 }
 
-TEST (ProcessBlock, OversamplingChoiceChangesNothing)
-{
-    auto render = [] (float oversampling)
-    {
-        ProcessorHarness harness (48000.0, kBlock);
-        harness.set ("oversampling", oversampling);
-        harness.set ("preamp_gain", 9.0f);
-        return harness.process (testSignal());
-    };
-    const auto plain = render (0.0f);
-    const auto eightTimes = render (3.0f);
-
-    for (int channel = 2; channel < plain.getNumChannels(); ++channel)
-        for (int i = 0; i < kBlock; ++i)
-            ASSERT_EQ (plain.getSample (channel, i), eightTimes.getSample (channel, i));
-}
-
 TEST (ProcessBlock, SurvivesBlocksLongerThanPreparedAndEmptyBlocks)
 {
     ProcessorHarness harness (48000.0, 32);

@@ -120,6 +120,33 @@ data = open('cabinet.wav', 'rb').read()
 assert set(data[data.index(b'data') + 8:]) == {0}
 PY
 
+# Oversampling delays the processor's output; the renderer takes the delay out, so an impulse comes
+# out where it went in, on the main output and on a node bus, at every factor, in a file as long
+# as the input.
+python3 - <<'PY'
+import struct
+frames, at = 3001, 1234
+body = b''.join(struct.pack('<h', 16000 if i == at else 0) for i in range(frames))
+open('impulse.wav', 'wb').write(struct.pack('<4sI4s4sIHHIIHH4sI', b'RIFF', 36 + len(body), b'WAVE', b'fmt ', 16, 1, 1,
+                                            48000, 96000, 2, 16, b'data', len(body)) + body)
+PY
+for factor in 0 1 2 3; do
+    for bus in Main Node10; do
+        "$renderer" --input impulse.wav --output "impulse-$factor-$bus.wav" --no-cabinet --set input_dest=11 \
+            --set oversampling=$factor --bus $bus --block 100 2>/dev/null
+        check "oversampling choice $factor: the $bus impulse lines up with the input" python3 - "impulse-$factor-$bus.wav" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+pos = data.index(b'data') + 8
+size = struct.unpack('<I', data[pos - 4:pos])[0]
+left = struct.unpack('<' + 'f' * (size // 4), data[pos:pos + size])[0::2]
+assert len(left) == 3001, len(left)
+peak = max(range(len(left)), key=lambda i: abs(left[i]))
+assert peak == 1234, peak
+PY
+    done
+done
+
 # A cable changes the sound.
 "$renderer" --input mono.wav --output patched.wav --cable 2:5 2>/dev/null
 "$renderer" --input mono.wav --output plain.wav 2>/dev/null

@@ -18,6 +18,17 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter (std::unique_ptr<juce::
     return writer;
 }
 
+// The renderer writes one bus: it turns the other node buses off, as a host would, so that
+// oversampling brings no tap back to the base rate that nobody listens to.
+void enableOnlyWrittenNodeBus (TubolixAudioProcessor& processor, int busIndex)
+{
+    auto layout = processor.getBusesLayout();
+    for (int node = 1; node <= kNumCircuitNodes; ++node)
+        if (node != busIndex)
+            layout.outputBuses.getReference (node) = juce::AudioChannelSet::disabled();
+    processor.setBusesLayout (layout);
+}
+
 juce::AudioBuffer<float> busView (TubolixAudioProcessor& processor, juce::AudioBuffer<float>& block, int busIndex)
 {
     if (busIndex == 0)
@@ -44,6 +55,7 @@ juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input,
     if (writer == nullptr)
         return "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
 
+    enableOnlyWrittenNodeBus (processor, options.busIndex);
     processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     processor.prepareToPlay (sampleRate, options.blockSize);
 
@@ -52,20 +64,29 @@ juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input,
     juce::MidiBuffer midi;
     ProgressBar progress;
 
-    for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+    // Oversampling delays the output: the first latency samples are dropped and the input runs on
+    // by as many silent samples, so that the file lines up sample for sample with the input.
+    const auto latency = (juce::int64) processor.getLatencySamples();
+    const auto processedSamples = totalSamples + latency;
+
+    for (juce::int64 position = 0; position < processedSamples; position += options.blockSize)
     {
         // The last block is simply shorter, as a host may deliver it.
-        const auto blockLength = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples - position);
+        const auto blockLength = (int) juce::jmin ((juce::int64) options.blockSize, processedSamples - position);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, blockLength);
         block.clear();
-        input.read (block, position, blockLength);
+        const auto inputLength =
+            (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength, totalSamples - position);
+        if (inputLength > 0)
+            input.read (block, position, inputLength);
 
         processor.processBlock (block, midi);
 
+        const auto dropped = (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength, latency - position);
         const auto bus = busView (processor, block, options.busIndex);
-        if (! writer->writeFromAudioSampleBuffer (bus, 0, blockLength))
+        if (dropped < blockLength && ! writer->writeFromAudioSampleBuffer (bus, dropped, blockLength - dropped))
             return "cannot write " + options.output.getFullPathName() + ": the disk refused the audio data";
-        progress.show (position + blockLength, totalSamples);
+        progress.show (juce::jmin (position + blockLength, totalSamples), totalSamples);
     }
     progress.finish();
     processor.releaseResources();
