@@ -89,6 +89,59 @@ void processBlock (benchmark::State& state)
 BENCHMARK (processBlock)
     ->ArgsProduct ({ { 32, 64, 512 }, { emptyPatchbay, patchedLoop, autogainMeasuring }, { defaultGain, extremeGain } })
     ->ArgNames ({ "block", "scenario", "gain" });
+
+enum NodeBuses
+{
+    mainOnly,
+    everyNodeBus
+};
+
+// The block at each oversampling factor (choice 0..3: 1x, 2x, 4x, 8x), with the patched loop at
+// extreme gain, once with only the main output enabled and once with every node bus brought back
+// to the base rate as well.
+void oversampledBlock (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const auto choice = (float) state.range (1);
+    const auto buses = (NodeBuses) state.range (2);
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    tubolix::TubolixAudioProcessor processor;
+    if (buses == mainOnly)
+    {
+        auto layout = processor.getBusesLayout();
+        for (int bus = 1; bus <= 10; ++bus)
+            layout.outputBuses.getReference (bus) = juce::AudioChannelSet::disabled();
+        processor.setBusesLayout (layout);
+    }
+    auto& parameters = processor.getParameters();
+    setPlain (parameters, "oversampling", choice);
+    driveToExtremes (parameters);
+    processor.getRouting().setConnection (2, 5, true);
+    processor.getRouting().setConnection (5, 2, true);
+    processor.getRouting().setConnection (10, 4, true);
+    processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> tone ((size_t) blockSize);
+    for (int i = 0; i < blockSize; ++i)
+        tone[(size_t) i] = 0.5f * std::sin (0.05f * (float) i);
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.copyFrom (channel, 0, tone.data(), blockSize);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+BENCHMARK (oversampledBlock)
+    ->ArgsProduct ({ { 64, 512 }, { 0, 1, 2, 3 }, { mainOnly, everyNodeBus } })
+    ->ArgNames ({ "block", "factor", "buses" });
 } // namespace
 
 int main (int argc, char** argv)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Times the renderer against the scalar reference loop on the same 60 s of stereo 48 kHz audio
-and prints the ratios of their CPU times (user + system, the best of several runs: the machine is
-shared, so single runs are noisy).
+"""Times the renderer against the scalar reference loop on the same 60 s of stereo 48 kHz audio,
+also with the circuit oversampled 2x, 4x and 8x, and prints the ratios of their CPU times (user +
+system, the best of several runs: the machine is shared, so single runs are noisy).
 
 usage: bench/render_speed.py [BUILD_FOLDER] [--runs N]
 """
@@ -75,6 +75,9 @@ def main():
         loop = best_of(args.runs, [reference, source])
         plain = best_of(args.runs, [renderer, "--input", source, "--output", output, "--no-cabinet"])
         full = best_of(args.runs, [renderer, "--input", source, "--output", output])
+        oversampled = {factor: best_of(args.runs, [renderer, "--input", source, "--output", output, "--set",
+                                                   f"oversampling={choice}"])
+                       for choice, factor in ((1, 2), (2, 4), (3, 8))}
 
     print(f"60 s of stereo {RATE} Hz, CPU time, best of {args.runs} runs")
     print(f"  scalar reference loop             {loop:7.3f} s   {SECONDS / loop:6.0f}x real time")
@@ -82,6 +85,9 @@ def main():
           f"   {plain / loop:5.2f}x the loop")
     print(f"  renderer, built-in cabinet        {full:7.3f} s   {SECONDS / full:6.0f}x real time"
           f"   {full / loop:5.2f}x the loop")
+    for factor, seconds in oversampled.items():
+        print(f"  renderer, built-in cabinet, {factor}x    {seconds:7.3f} s   {SECONDS / seconds:6.0f}x real time"
+              f"   {seconds / loop:5.2f}x the loop")
 
 
 if __name__ == "__main__":
