@@ -67,6 +67,7 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     autogain.reset (sampleRate);
     cabinet.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
     oversampledCircuit.prepare (sampleRate, samplesPerBlock, choiceIndex (oversampling));
+    bypassDelay.prepare (oversampledCircuit.latencyOf (OversampledCircuit::kNumChoices - 1));
     setLatencySamples (oversampledCircuit.latencyOf (oversampledCircuit.getActiveChoice()));
 }
 
@@ -91,15 +92,21 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (auto channel = getTotalNumInputChannels(); channel < lastOutputChannel; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    if (isOn (bypass))
-        return;
-
     // Nothing has room for a block before prepareToPlay: silence rather than allocate here.
     if (preparedBlockSize == 0)
     {
-        buffer.clear();
+        if (! isOn (bypass))
+            buffer.clear();
         return;
     }
+
+    const auto inputChannels = juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
+    if (isOn (bypass))
+    {
+        bypassDelay.delay (buffer, inputChannels, oversampledCircuit.latencyOf (choiceIndex (oversampling)));
+        return;
+    }
+    bypassDelay.remember (buffer, inputChannels);
 
     // Every step of the block plays the controls as they were when it started.
     const BlockControls controls { AmpCircuit (circuitControls.read()),

@@ -6,6 +6,7 @@
 #include "circuit/OversampledCircuit.h"
 #include "circuit/RoutingMatrix.h"
 #include "processor/Autogain.h"
+#include "processor/BypassDelay.h"
 #include "processor/LevelMeter.h"
 #include "processor/SpectrumAnalyser.h"
 #include "processor/SupplyReadouts.h"
@@ -112,6 +113,7 @@ private:
     RoutingMatrix routing;
     CircuitControls circuitControls;
     OversampledCircuit oversampledCircuit;
+    BypassDelay bypassDelay;
     Autogain autogain { routing };
     LevelMeter inputMeter;
     LevelMeter outputMeter;

@@ -108,6 +108,34 @@ TEST (Oversampling, LatencyGrowsWithTheFactorAndTheOutputLinesUpWithIt)
     }
 }
 
+// Bypass passes the input delayed by the latency, so that it lines up with the processed sound
+// as the host compensates it; the samples just before a bypassed block come from the processed one.
+TEST (Oversampling, BypassIsDelayedByTheLatency)
+{
+    for (int choice = 0; choice < 4; ++choice)
+    {
+        ProcessorHarness harness (kRate, kBlock);
+        prepareAt (harness, choice);
+        const auto latency = harness.processor.getLatencySamples();
+
+        std::vector<float> ramp (2 * kBlock);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = 0.001f * (float) (i + 1);
+        auto first = harness.makeBuffer ({ ramp.begin(), ramp.begin() + kBlock });
+        harness.process (first);
+
+        harness.set ("bypass", 1.0f);
+        auto second = harness.makeBuffer ({ ramp.begin() + kBlock, ramp.end() });
+        harness.process (second);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_EQ (second.getSample (channel, i), ramp[(size_t) (kBlock + i - latency)])
+                    << kFactors[choice] << "x, sample " << i;
+        for (int channel = 2; channel < second.getNumChannels(); ++channel)
+            EXPECT_EQ (second.getMagnitude (channel, 0, kBlock), 0.0f);
+    }
+}
+
 // Cables (two of them a loop through the limiter), taps and buses mean the same at every factor:
 // a mildly driven tone, below the output clip, sounds as at 1x, only later by the latency. A bus
 // the host switched off leaves the others alone.
