@@ -7,12 +7,14 @@ namespace
 {
 // The block path under the loads a player creates: an empty patchbay, a loop of cables with the
 // Cabinet as a source, and autogain measuring again (switched on in every other block, so that
-// every second block runs a measurement).
+// every second block runs a measurement); and the empty patchbay without the cabinet, which shows
+// what the cabinet's convolution costs.
 enum Scenario
 {
     emptyPatchbay,
     patchedLoop,
-    autogainMeasuring
+    autogainMeasuring,
+    withoutCabinet
 };
 
 enum Drive
@@ -51,6 +53,8 @@ void processBlock (benchmark::State& state)
 
     if (drive == extremeGain)
         driveToExtremes (parameters);
+    if (scenario == withoutCabinet)
+        processor.clearImpulseResponse();
     if (scenario == patchedLoop)
     {
         processor.getRouting().setConnection (2, 5, true);
@@ -87,7 +91,9 @@ void processBlock (benchmark::State& state)
 }
 
 BENCHMARK (processBlock)
-    ->ArgsProduct ({ { 32, 64, 512 }, { emptyPatchbay, patchedLoop, autogainMeasuring }, { defaultGain, extremeGain } })
+    ->ArgsProduct ({ { 32, 64, 512 },
+                     { emptyPatchbay, patchedLoop, autogainMeasuring, withoutCabinet },
+                     { defaultGain, extremeGain } })
     ->ArgNames ({ "block", "scenario", "gain" });
 
 enum NodeBuses

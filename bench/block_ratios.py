@@ -11,7 +11,8 @@ import re
 import subprocess
 import sys
 
-SCENARIOS = {0: "empty patchbay", 1: "patched loop, Cabinet source", 2: "autogain re-measuring"}
+SCENARIOS = {0: "empty patchbay", 1: "patched loop, Cabinet source", 2: "autogain re-measuring",
+             3: "empty patchbay, no cabinet"}
 GAINS = {0: "default gain", 1: "extreme gain"}
 
 
@@ -25,8 +26,9 @@ def main():
     if not os.access(bench, os.X_OK):
         sys.exit(f"block_ratios: {bench} not found (configure with -DTUBOLIX_BUILD_BENCHMARKS=ON and build)")
 
-    result = subprocess.run([bench, "--benchmark_format=json", f"--benchmark_repetitions={args.repetitions}",
-                             "--benchmark_report_aggregates_only=true"],
+    # Only the block-size scenarios: the oversampling benchmarks name their runs differently.
+    result = subprocess.run([bench, "--benchmark_filter=^processBlock/", "--benchmark_format=json",
+                             f"--benchmark_repetitions={args.repetitions}", "--benchmark_report_aggregates_only=true"],
                             check=True, capture_output=True, text=True)
     per_sample = {}
     for run in json.loads(result.stdout)["benchmarks"]:

@@ -9,14 +9,6 @@ namespace
 {
 constexpr auto kEmbeddedName = "2 x 12 CABINET.WAV";
 
-// Every response, built-in or loaded, is read with the same settings: stereo, trimmed, whole
-// length, normalised.
-void loadInto (juce::dsp::Convolution& convolution, const juce::File& file)
-{
-    convolution.loadImpulseResponse (file, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::yes, 0,
-                                     juce::dsp::Convolution::Normalise::yes);
-}
-
 const char* findEmbeddedResponse (int& size) noexcept
 {
     for (int i = 0; i < CabinetBinaryData::namedResourceListSize; ++i)
@@ -76,8 +68,7 @@ void CabinetImpulseResponse::loadImpulseResponseFile (const juce::File& file)
 
 void CabinetImpulseResponse::startLoading (const juce::File& file)
 {
-    const juce::SpinLock::ScopedLockType queueing (commandLock);
-    loadInto (cabinetConvolution, file);
+    cabinetConvolution.loadImpulseResponse (file);
 }
 
 void CabinetImpulseResponse::clearImpulseResponse()
@@ -90,32 +81,21 @@ void CabinetImpulseResponse::clearImpulseResponse()
 
 void CabinetImpulseResponse::prepare (double sampleRate, int maximumBlockSize, int numChannels)
 {
-    // Preparing also finishes any response still being loaded, so it is active from the first block.
-    cabinetConvolution.prepare (
-        { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), (juce::uint32) juce::jmax (1, numChannels) });
-    preparedBlockSize = juce::jmax (1, maximumBlockSize);
+    juce::ignoreUnused (numChannels); // the cabinet convolves the first two channels
+    // Preparing also builds the convolution of the response loaded last, so it is active from the first block.
+    cabinetConvolution.prepare (sampleRate, juce::jmax (1, maximumBlockSize));
 }
 
 void CabinetImpulseResponse::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    const juce::SpinLock::ScopedTryLockType convolving (commandLock);
-    if (! convolving.isLocked())
-        return;
-
     if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))
         cabinetConvolution.reset();
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
-    if (preparedBlockSize == 0 || numChannels == 0 || ! isLoaded())
+    if (numChannels == 0 || ! isLoaded())
         return;
 
-    // A host may deliver a longer block than it prepared for: convolve it in prepared-size pieces.
-    const juce::dsp::AudioBlock<float> whole (buffer.getArrayOfWritePointers(), (size_t) numChannels,
-                                              (size_t) juce::jmin (numSamples, buffer.getNumSamples()));
-    for (size_t start = 0; start < whole.getNumSamples(); start += (size_t) preparedBlockSize)
-    {
-        auto piece = whole.getSubBlock (start, juce::jmin ((size_t) preparedBlockSize, whole.getNumSamples() - start));
-        cabinetConvolution.process (juce::dsp::ProcessContextReplacing<float> (piece));
-    }
+    cabinetConvolution.process (buffer.getArrayOfWritePointers(), numChannels,
+                                juce::jmin (numSamples, buffer.getNumSamples()));
 }
 } // namespace tubolix

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "cabinet/CabinetConvolution.h"
+
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 
@@ -18,8 +20,8 @@ public:
 
     // Writes the embedded response to the temporary folder (every time) and loads it from there.
     void loadDefaultImpulseResponse();
-    // Does nothing unless the file exists and is not a folder. The convolution reads and prepares
-    // the file on its own thread and switches to it by itself.
+    // Does nothing unless the file exists and is not a folder. The file is read and prepared on the
+    // calling thread; the convolution switches to it at the start of the next block.
     void loadImpulseResponseFile (const juce::File& file);
     // Takes the cabinet out of the signal path from the next block on. The convolution's state is
     // reset on the audio thread at the start of that block, never while it convolves.
@@ -38,20 +40,14 @@ public:
     static size_t getBuiltInSize() noexcept;
 
 private:
-    // Hands the file to the convolution's loading thread, holding commandLock.
+    // Reads and prepares the file on the calling thread; the audio thread picks it up without waiting.
     void startLoading (const juce::File& file);
 
-    // Zero latency, uniform partitioning, with the framework's own loading thread.
-    juce::dsp::Convolution cabinetConvolution;
-    // The convolution keeps one pending command that a load (message thread) writes and every
-    // block (audio thread) reads, unguarded. A load holds this lock for the few microseconds it
-    // takes to queue its command; a block only tries it, and plays that one block without the
-    // cabinet rather than wait.
-    juce::SpinLock commandLock;
+    // Zero latency at any block size; a new response fades in over the old one.
+    CabinetConvolution cabinetConvolution;
     std::atomic<bool> irLoaded { false };
     std::atomic<bool> resetPending { false };
-    int preparedBlockSize = 0; // 0 until prepared; written and read only by prepare and process
-    juce::String irFileName;   // message thread only
-    juce::String irFilePath;   // message thread only
+    juce::String irFileName; // message thread only
+    juce::String irFilePath; // message thread only
 };
 } // namespace tubolix
