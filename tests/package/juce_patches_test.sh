@@ -19,10 +19,14 @@ for patch_file in "${patches[@]}"; do
         cp "$juce_dir/$path" "$tree/$path"
     done
 done
-for patch_file in "${patches[@]}"; do
-    check "$(basename "$patch_file") is in the build's JUCE tree and comes out again" \
-        patch -d "$tree" -p1 --reverse --force --silent <"$patch_file"
-done
+# unapply_all: takes the patches out again, the last applied first.
+unapply_all() {
+    local index
+    for ((index = ${#patches[@]} - 1; index >= 0; index--)); do
+        patch -d "$tree" -p1 --reverse --force --silent --no-backup-if-mismatch <"${patches[index]}" || return 1
+    done
+}
+check "the patches are in the build's JUCE tree and come out again" unapply_all
 original=$(cd "$tree" && find . -type f -exec md5sum {} + | sort)
 
 check "a run on JUCE's own files applies the patches" bash "$apply" "$tree"
@@ -34,9 +38,7 @@ check "a second run succeeds" bash "$apply" "$tree"
 check "a second run changes nothing" test "$(cd "$tree" && find . -type f -exec md5sum {} + | sort)" = "$patched"
 
 # A tree the patch does not fit: JUCE's text with the lines the patch replaces edited by hand.
-for patch_file in "${patches[@]}"; do
-    patch -d "$tree" -p1 --reverse --force --silent <"$patch_file"
-done
+unapply_all
 sed -i 's/libgtk-3\.so/libgtk-3-edited.so/' "$tree/modules/juce_gui_extra/native/juce_WebBrowserComponent_linux.cpp"
 bash "$apply" "$tree" >"$work_dir/mismatch.log" 2>&1
 status=$?

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The editor on a machine with the run-time libraries only: the Standalone runs where the
-# unversioned library names that only the -dev packages install (libwebkit2gtk-4.1.so and the
-# rest) do not exist, and must still show its page. Here they are hidden in a mount namespace of
+# The editor on a machine with the run-time libraries only: the Standalone, started by its name
+# through PATH as a desktop or a shell starts it, runs where the unversioned library names that
+# only the -dev packages install (libwebkit2gtk-4.1.so and the rest) do not exist, and must still
+# show its page. Here they are hidden in a mount namespace of
 # the program's own (an overlay with those names deleted over the library folder), so the machine
 # is left as it is. Needs root for the mounts; skipped without.
 #   editor_runtime_names_test.sh STANDALONE_PROGRAM
@@ -29,7 +30,7 @@ start_in_group standalone.log unshare --mount --propagation private sh -c '
         if [ -e "$1/$name" ]; then echo "$name is still visible"; exit 1; fi
     done
     echo "unversioned names hidden in $1"
-    exec "$3"' sh "$library_dir" "$work_dir" "$program"
+    PATH="$(dirname "$3"):$PATH" exec "$(basename "$3")"' sh "$library_dir" "$work_dir" "$(realpath "$program")"
 standalone=$started_pid
 
 check "the unversioned names are hidden from the program" wait_until 20 grep -q 'unversioned names hidden' "$work_dir/standalone.log"
