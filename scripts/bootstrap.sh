@@ -31,6 +31,8 @@ build_packages=(
     # the real hosts of the plug-in tests: JACK, jalv and the LV2 tools, Ardour for its VST3 scanner
     jackd2 jalv lilv-utils ardour desktop-file-utils python3
     chromium nodejs
+    # the package's test on a clean Debian root
+    debootstrap
 )
 
 log() { printf 'bootstrap: %s\n' "$*" >&2; }
