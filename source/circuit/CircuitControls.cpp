@@ -1,25 +1,25 @@
 #include "circuit/CircuitControls.h"
 
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
 
 namespace tubolix
 {
 CircuitControls::CircuitControls (juce::AudioProcessorValueTreeState& parameters)
-    : inputDest (rawParameter (parameters, ParameterIds::inputDest))
-    , modInputWarmth (rawParameter (parameters, ParameterIds::modInputWarmth))
-    , preampGain (rawParameter (parameters, ParameterIds::preampGain))
-    , modGainBoost (rawParameter (parameters, ParameterIds::modGainBoost))
-    , variacVoltage (rawParameter (parameters, ParameterIds::variacVoltage))
-    , modPlexiMid (rawParameter (parameters, ParameterIds::modPlexiMid))
-    , bass (rawParameter (parameters, ParameterIds::bass))
-    , middle (rawParameter (parameters, ParameterIds::middle))
-    , treble (rawParameter (parameters, ParameterIds::treble))
-    , modBeef (rawParameter (parameters, ParameterIds::modBeef))
-    , presence (rawParameter (parameters, ParameterIds::presence))
-    , modTightBass (rawParameter (parameters, ParameterIds::modTightBass))
-    , masterVolume (rawParameter (parameters, ParameterIds::masterVolume))
-    , biasAdjust (rawParameter (parameters, ParameterIds::biasAdjust))
+    : inputDest (rawParameter (parameters, Parameters::inputDest))
+    , modInputWarmth (rawParameter (parameters, Parameters::modInputWarmth))
+    , preampGain (rawParameter (parameters, Parameters::preampGain))
+    , modGainBoost (rawParameter (parameters, Parameters::modGainBoost))
+    , variacVoltage (rawParameter (parameters, Parameters::variacVoltage))
+    , modPlexiMid (rawParameter (parameters, Parameters::modPlexiMid))
+    , bass (rawParameter (parameters, Parameters::bass))
+    , middle (rawParameter (parameters, Parameters::middle))
+    , treble (rawParameter (parameters, Parameters::treble))
+    , modBeef (rawParameter (parameters, Parameters::modBeef))
+    , presence (rawParameter (parameters, Parameters::presence))
+    , modTightBass (rawParameter (parameters, Parameters::modTightBass))
+    , masterVolume (rawParameter (parameters, Parameters::masterVolume))
+    , biasAdjust (rawParameter (parameters, Parameters::biasAdjust))
 {
 }
 

@@ -1,7 +1,7 @@
 #include "editor/MeterFeed.h"
 
 #include "editor/PageScripts.h"
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
 #include "processor/TubolixAudioProcessor.h"
 
@@ -11,7 +11,7 @@ namespace tubolix
 {
 MeterFeed::MeterFeed (TubolixAudioProcessor& processorToRead)
     : processor (processorToRead)
-    , spectrumViz (rawParameter (processorToRead.getParameters(), ParameterIds::spectrumViz))
+    , spectrumViz (rawParameter (processorToRead.getParameters(), Parameters::spectrumViz))
 {
 }
 

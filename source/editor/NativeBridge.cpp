@@ -3,7 +3,7 @@
 #include "editor/BridgeArguments.h"
 #include "editor/PageScripts.h"
 #include "editor/PresetNaming.h"
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
 #include "processor/TubolixAudioProcessor.h"
 
@@ -35,18 +35,10 @@ juce::var NativeBridge::setInputDest (const juce::Array<juce::var>& arguments)
     const auto requested = integerArgument (arguments[0]);
     juce::Logger::writeToLog ("setInputDest called with destNode: " + juce::String (requested));
 
-    auto* destination =
-        dynamic_cast<juce::AudioParameterChoice*> (processor.getParameters().getParameter (ParameterIds::inputDest));
-    if (destination == nullptr)
-    {
-        juce::Logger::writeToLog ("  ERROR: input_dest parameter not found or not a choice!");
-        return false;
-    }
-
     // Every choice is reachable, the cabinet (the last) included: the page asks for it when the
     // guitar cable goes to the CABINET jack.
-    const auto index = juce::jlimit (0, destination->choices.size() - 1, requested);
-    *destination = index;
+    const auto index = juce::jlimit (0, (int) Parameters::inputDest.maximum, requested);
+    setPlainValue (parameterOf (processor.getParameters(), Parameters::inputDest), (float) index);
     pageSync.patchShown();
     juce::Logger::writeToLog ("  Set input_dest index to " + juce::String (index));
     return true;
@@ -73,7 +65,7 @@ juce::var NativeBridge::getRoutingState() const
 
 juce::var NativeBridge::getInputDest() const
 {
-    return choiceIndex (rawParameter (processor.getParameters(), ParameterIds::inputDest));
+    return choiceIndex (rawParameter (processor.getParameters(), Parameters::inputDest));
 }
 
 juce::var NativeBridge::clearIR()

@@ -1,7 +1,7 @@
 #include "editor/PageSync.h"
 
 #include "editor/PageScripts.h"
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
 #include "processor/TubolixAudioProcessor.h"
 
@@ -9,7 +9,7 @@ namespace tubolix
 {
 PageSync::PageSync (TubolixAudioProcessor& processorToWatch)
     : processor (processorToWatch)
-    , inputDestination (rawParameter (processorToWatch.getParameters(), ParameterIds::inputDest))
+    , inputDestination (rawParameter (processorToWatch.getParameters(), Parameters::inputDest))
     , shownPatch (currentPatch())
     , shownCabinet (currentCabinet())
 {

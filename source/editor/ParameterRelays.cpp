@@ -1,60 +1,65 @@
 #include "editor/ParameterRelays.h"
 
+#include "parameters/ParameterValues.h"
+
 namespace tubolix
 {
 namespace
 {
-juce::RangedAudioParameter& parameterFor (juce::AudioProcessorValueTreeState& parameters, const char* identifier)
+template<typename Relay>
+void addRelay (std::vector<ParameterRelays::Bound<Relay>>& relays, const ParameterSpec& parameter)
 {
-    auto* parameter = parameters.getParameter (identifier);
-    jassert (parameter != nullptr);
-    return *parameter;
+    relays.push_back ({ parameter, std::make_unique<Relay> (parameter.id) });
+}
+
+template<typename Relay>
+juce::WebBrowserComponent::Options withRelays (juce::WebBrowserComponent::Options options,
+                                               const std::vector<ParameterRelays::Bound<Relay>>& relays)
+{
+    for (const auto& bound : relays)
+        options = options.withOptionsFrom (*bound.relay);
+    return options;
+}
+
+template<typename Attachment, typename Relay>
+void attach (std::vector<std::unique_ptr<Attachment>>& attachments, juce::AudioProcessorValueTreeState& parameters,
+             const std::vector<ParameterRelays::Bound<Relay>>& relays)
+{
+    for (const auto& bound : relays)
+        attachments.push_back (std::make_unique<Attachment> (parameterOf (parameters, bound.parameter), *bound.relay));
 }
 } // namespace
 
+ParameterRelays::ParameterRelays()
+{
+    for (const auto* parameter : Parameters::all)
+    {
+        switch (parameter->control)
+        {
+            case PageControl::slider:
+                addRelay (sliders, *parameter);
+                break;
+            case PageControl::toggleButton:
+                addRelay (toggleButtons, *parameter);
+                break;
+            case PageControl::comboBox:
+                addRelay (comboBoxes, *parameter);
+                break;
+            case PageControl::none:
+                break;
+        }
+    }
+}
+
 juce::WebBrowserComponent::Options ParameterRelays::addTo (const juce::WebBrowserComponent::Options& options)
 {
-    return options.withOptionsFrom (bass)
-        .withOptionsFrom (middle)
-        .withOptionsFrom (treble)
-        .withOptionsFrom (presence)
-        .withOptionsFrom (preampGain)
-        .withOptionsFrom (masterVolume)
-        .withOptionsFrom (biasAdjust)
-        .withOptionsFrom (variacVoltage)
-        .withOptionsFrom (inputTrim)
-        .withOptionsFrom (outputTrim)
-        .withOptionsFrom (bypass)
-        .withOptionsFrom (autogain)
-        .withOptionsFrom (modPlexiMid)
-        .withOptionsFrom (modBeef)
-        .withOptionsFrom (modTightBass)
-        .withOptionsFrom (spectrumViz)
-        .withOptionsFrom (modGainBoost)
-        .withOptionsFrom (modInputWarmth)
-        .withOptionsFrom (oversampling);
+    return withRelays (withRelays (withRelays (options, sliders), toggleButtons), comboBoxes);
 }
 
 ParameterAttachments::ParameterAttachments (juce::AudioProcessorValueTreeState& parameters, ParameterRelays& relays)
-    : bass (parameterFor (parameters, ParameterIds::bass), relays.bass)
-    , middle (parameterFor (parameters, ParameterIds::middle), relays.middle)
-    , treble (parameterFor (parameters, ParameterIds::treble), relays.treble)
-    , presence (parameterFor (parameters, ParameterIds::presence), relays.presence)
-    , preampGain (parameterFor (parameters, ParameterIds::preampGain), relays.preampGain)
-    , masterVolume (parameterFor (parameters, ParameterIds::masterVolume), relays.masterVolume)
-    , biasAdjust (parameterFor (parameters, ParameterIds::biasAdjust), relays.biasAdjust)
-    , variacVoltage (parameterFor (parameters, ParameterIds::variacVoltage), relays.variacVoltage)
-    , inputTrim (parameterFor (parameters, ParameterIds::inputTrim), relays.inputTrim)
-    , outputTrim (parameterFor (parameters, ParameterIds::outputTrim), relays.outputTrim)
-    , bypass (parameterFor (parameters, ParameterIds::bypass), relays.bypass)
-    , autogain (parameterFor (parameters, ParameterIds::autogain), relays.autogain)
-    , modPlexiMid (parameterFor (parameters, ParameterIds::modPlexiMid), relays.modPlexiMid)
-    , modBeef (parameterFor (parameters, ParameterIds::modBeef), relays.modBeef)
-    , modTightBass (parameterFor (parameters, ParameterIds::modTightBass), relays.modTightBass)
-    , spectrumViz (parameterFor (parameters, ParameterIds::spectrumViz), relays.spectrumViz)
-    , modGainBoost (parameterFor (parameters, ParameterIds::modGainBoost), relays.modGainBoost)
-    , modInputWarmth (parameterFor (parameters, ParameterIds::modInputWarmth), relays.modInputWarmth)
-    , oversampling (parameterFor (parameters, ParameterIds::oversampling), relays.oversampling)
 {
+    attach (sliders, parameters, relays.sliders);
+    attach (toggleButtons, parameters, relays.toggleButtons);
+    attach (comboBoxes, parameters, relays.comboBoxes);
 }
 } // namespace tubolix

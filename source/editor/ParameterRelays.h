@@ -1,40 +1,34 @@
 #pragma once
 
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <memory>
+#include <vector>
+
 namespace tubolix
 {
-// The page's controls reach the parameters through named relays: the page looks a relay up by
-// its parameter identifier. "input_dest" has none; the page sets it through a native function.
+// The page's controls reach the parameters through relays named by parameter identifier, one for
+// every parameter the page binds; the page looks a relay up by that name.
 struct ParameterRelays
 {
-    // The browser learns every relay through its options, in this order.
+    ParameterRelays();
+
+    // The browser learns every relay through its options.
     juce::WebBrowserComponent::Options addTo (const juce::WebBrowserComponent::Options& options);
 
-    juce::WebSliderRelay bass { ParameterIds::bass };
-    juce::WebSliderRelay middle { ParameterIds::middle };
-    juce::WebSliderRelay treble { ParameterIds::treble };
-    juce::WebSliderRelay presence { ParameterIds::presence };
-    juce::WebSliderRelay preampGain { ParameterIds::preampGain };
-    juce::WebSliderRelay masterVolume { ParameterIds::masterVolume };
-    juce::WebSliderRelay biasAdjust { ParameterIds::biasAdjust };
-    juce::WebSliderRelay variacVoltage { ParameterIds::variacVoltage };
-    juce::WebSliderRelay inputTrim { ParameterIds::inputTrim };
-    juce::WebSliderRelay outputTrim { ParameterIds::outputTrim };
+    template<typename Relay>
+    struct Bound
+    {
+        const ParameterSpec& parameter;
+        std::unique_ptr<Relay> relay;
+    };
 
-    juce::WebToggleButtonRelay bypass { ParameterIds::bypass };
-    juce::WebToggleButtonRelay autogain { ParameterIds::autogain };
-    juce::WebToggleButtonRelay modPlexiMid { ParameterIds::modPlexiMid };
-    juce::WebToggleButtonRelay modBeef { ParameterIds::modBeef };
-    juce::WebToggleButtonRelay modTightBass { ParameterIds::modTightBass };
-    juce::WebToggleButtonRelay spectrumViz { ParameterIds::spectrumViz };
-
-    juce::WebComboBoxRelay modGainBoost { ParameterIds::modGainBoost };
-    juce::WebComboBoxRelay modInputWarmth { ParameterIds::modInputWarmth };
-    juce::WebComboBoxRelay oversampling { ParameterIds::oversampling };
+    std::vector<Bound<juce::WebSliderRelay>> sliders;
+    std::vector<Bound<juce::WebToggleButtonRelay>> toggleButtons;
+    std::vector<Bound<juce::WebComboBoxRelay>> comboBoxes;
 };
 
 // Keeps each relay and its parameter in step both ways for as long as it lives; on creation each
@@ -43,26 +37,8 @@ struct ParameterAttachments
 {
     ParameterAttachments (juce::AudioProcessorValueTreeState& parameters, ParameterRelays& relays);
 
-    juce::WebSliderParameterAttachment bass;
-    juce::WebSliderParameterAttachment middle;
-    juce::WebSliderParameterAttachment treble;
-    juce::WebSliderParameterAttachment presence;
-    juce::WebSliderParameterAttachment preampGain;
-    juce::WebSliderParameterAttachment masterVolume;
-    juce::WebSliderParameterAttachment biasAdjust;
-    juce::WebSliderParameterAttachment variacVoltage;
-    juce::WebSliderParameterAttachment inputTrim;
-    juce::WebSliderParameterAttachment outputTrim;
-
-    juce::WebToggleButtonParameterAttachment bypass;
-    juce::WebToggleButtonParameterAttachment autogain;
-    juce::WebToggleButtonParameterAttachment modPlexiMid;
-    juce::WebToggleButtonParameterAttachment modBeef;
-    juce::WebToggleButtonParameterAttachment modTightBass;
-    juce::WebToggleButtonParameterAttachment spectrumViz;
-
-    juce::WebComboBoxParameterAttachment modGainBoost;
-    juce::WebComboBoxParameterAttachment modInputWarmth;
-    juce::WebComboBoxParameterAttachment oversampling;
+    std::vector<std::unique_ptr<juce::WebSliderParameterAttachment>> sliders;
+    std::vector<std::unique_ptr<juce::WebToggleButtonParameterAttachment>> toggleButtons;
+    std::vector<std::unique_ptr<juce::WebComboBoxParameterAttachment>> comboBoxes;
 };
 } // namespace tubolix

@@ -1,6 +1,6 @@
 #include "parameters/ParameterLayout.h"
 
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 
 namespace tubolix
 {
@@ -8,57 +8,31 @@ namespace
 {
 constexpr int kParameterVersion = 1;
 
-juce::ParameterID idOf (const char* identifier)
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec& spec)
 {
-    return { identifier, kParameterVersion };
-}
-
-std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* identifier, const char* name, float minimum,
-                                                      float maximum, float defaultValue, const char* label = "")
-{
+    const juce::ParameterID id { spec.id, kParameterVersion };
+    switch (spec.kind)
+    {
+        case ParameterKind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f);
+        case ParameterKind::choice:
+            return std::make_unique<juce::AudioParameterChoice> (
+                id, spec.name, juce::StringArray (spec.choices.data(), (int) spec.choices.size()),
+                (int) spec.defaultValue);
+        case ParameterKind::number:
+            break;
+    }
     return std::make_unique<juce::AudioParameterFloat> (
-        idOf (identifier), name, juce::NormalisableRange<float> { minimum, maximum, 0.1f }, defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (label));
-}
-
-std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* identifier, const char* name,
-                                                        const juce::StringArray& choices, int defaultIndex)
-{
-    return std::make_unique<juce::AudioParameterChoice> (idOf (identifier), name, choices, defaultIndex);
-}
-
-std::unique_ptr<juce::AudioParameterBool> makeBool (const char* identifier, const char* name, bool defaultValue)
-{
-    return std::make_unique<juce::AudioParameterBool> (idOf (identifier), name, defaultValue);
+        id, spec.name, juce::NormalisableRange<float> { spec.minimum, spec.maximum, spec.step }, spec.defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (spec.unit));
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    namespace id = ParameterIds;
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeBool (id::bypass, "Bypass", false),
-                makeChoice (id::inputDest, "Input Destination",
-                            { "Normal", "Node1", "Node2", "Node3", "Node4", "Node5", "Node6", "Node7", "Node8", "Node9",
-                              "Node10", "Cabinet" },
-                            0),
-                makeFloat (id::preampGain, "Preamp Gain", 0.0f, 11.0f, 5.0f),
-                makeFloat (id::bass, "Bass", 0.0f, 10.0f, 5.0f), makeFloat (id::middle, "Middle", 0.0f, 10.0f, 5.0f),
-                makeFloat (id::treble, "Treble", 0.0f, 10.0f, 5.0f),
-                makeFloat (id::presence, "Presence", 0.0f, 10.0f, 5.0f),
-                makeFloat (id::masterVolume, "Master Volume", 0.0f, 11.0f, 3.0f),
-                makeChoice (id::variacVoltage, "Variac Voltage", { "90V", "100V", "110V", "115V", "120V" }, 4),
-                makeFloat (id::biasAdjust, "Bias Adjust (RV1)", 0.0f, 100.0f, 50.0f, "%"),
-                makeChoice (id::modGainBoost, "Gain Boost Mod", { "Off", "Moderate", "Insane" }, 0),
-                makeBool (id::modPlexiMid, "Plexi Mid Mod", false),
-                makeChoice (id::modInputWarmth, "Input Warmth Mod", { "Stock", "Classic", "Dark", "VeryDark" }, 0),
-                makeBool (id::modBeef, "Beef Mod", false), makeBool (id::modTightBass, "Tight Bass Mod", false),
-                makeBool (id::autogain, "Autogain", false),
-                makeChoice (id::oversampling, "Oversampling", { "1x", "2x", "4x", "8x" }, 0),
-                makeBool (id::spectrumViz, "Spectrum Analyzers", true),
-                makeFloat (id::inputTrim, "Input Trim", -12.0f, 12.0f, 0.0f, "dB"),
-                makeFloat (id::outputTrim, "Output Trim", -12.0f, 12.0f, 0.0f, "dB"));
+    for (const auto* spec : Parameters::all)
+        layout.add (createParameter (*spec));
     return layout;
 }
 } // namespace tubolix

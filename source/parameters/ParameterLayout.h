@@ -4,6 +4,6 @@
 
 namespace tubolix
 {
-// The twenty parameters in the order hosts list them, with their ranges, choices and defaults.
+// The host-facing parameters, one per row of the parameter table and in its order.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 } // namespace tubolix

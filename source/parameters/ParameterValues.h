@@ -1,18 +1,37 @@
 #pragma once
 
+#include "parameters/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
 namespace tubolix
 {
-// Looks a parameter's raw value up once, so that no reader searches by identifier while audio
-// runs. Every identifier the program asks for exists.
-inline const std::atomic<float>& rawParameter (juce::AudioProcessorValueTreeState& parameters, const char* identifier)
+// The parameter object of a table row. Every row has one.
+inline juce::RangedAudioParameter& parameterOf (juce::AudioProcessorValueTreeState& parameters,
+                                                const ParameterSpec& spec)
 {
-    auto* raw = parameters.getRawParameterValue (identifier);
+    auto* parameter = parameters.getParameter (spec.id);
+    jassert (parameter != nullptr);
+    return *parameter;
+}
+
+// Looks a parameter's raw value up once, so that no reader searches by identifier while audio
+// runs.
+inline const std::atomic<float>& rawParameter (juce::AudioProcessorValueTreeState& parameters,
+                                               const ParameterSpec& spec)
+{
+    auto* raw = parameters.getRawParameterValue (spec.id);
     jassert (raw != nullptr);
     return *raw;
+}
+
+// Sets a plain value (a number in its unit, a choice's index, a toggle's 0 or 1) through the
+// parameter's own conversion, notifying the host as automation would.
+inline void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
 }
 
 // How raw values are read: a switch is on above one half, and a choice index is the raw value

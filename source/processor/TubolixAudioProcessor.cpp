@@ -3,8 +3,8 @@
 #include "circuit/BlockMath.h"
 #include "circuit/RoutingMix.h"
 #include "editor/TubolixAudioProcessorEditor.h"
-#include "parameters/ParameterIds.h"
 #include "parameters/ParameterLayout.h"
+#include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
 #include "state/PresetFiles.h"
 
@@ -19,14 +19,14 @@ TubolixAudioProcessor::TubolixAudioProcessor()
     : AudioProcessor (createBuses())
     , parameters (*this, nullptr, "Parameters", createParameterLayout())
     , circuitControls (parameters)
-    , bypass (rawParameter (parameters, ParameterIds::bypass))
-    , autogainSwitch (rawParameter (parameters, ParameterIds::autogain))
-    , inputTrim (rawParameter (parameters, ParameterIds::inputTrim))
-    , outputTrim (rawParameter (parameters, ParameterIds::outputTrim))
-    , spectrumViz (rawParameter (parameters, ParameterIds::spectrumViz))
-    , variacVoltage (rawParameter (parameters, ParameterIds::variacVoltage))
-    , biasAdjust (rawParameter (parameters, ParameterIds::biasAdjust))
-    , oversampling (rawParameter (parameters, ParameterIds::oversampling))
+    , bypass (rawParameter (parameters, Parameters::bypass))
+    , autogainSwitch (rawParameter (parameters, Parameters::autogain))
+    , inputTrim (rawParameter (parameters, Parameters::inputTrim))
+    , outputTrim (rawParameter (parameters, Parameters::outputTrim))
+    , spectrumViz (rawParameter (parameters, Parameters::spectrumViz))
+    , variacVoltage (rawParameter (parameters, Parameters::variacVoltage))
+    , biasAdjust (rawParameter (parameters, Parameters::biasAdjust))
+    , oversampling (rawParameter (parameters, Parameters::oversampling))
 {
     factoryPresets = buildFactoryPresets();
     loadDefaultImpulseResponse();

@@ -1,70 +1,74 @@
 #include "state/FactoryPresets.h"
 
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterValues.h"
 
 namespace tubolix
 {
 namespace
 {
-constexpr int kVariac110V = 2;
-constexpr int kVariac120V = 4;
-constexpr int kInputNode2 = 2;
-constexpr int kHighestPresetInputDest = 10; // a preset never feeds the guitar into the Cabinet
+namespace p = Parameters;
 
-FactoryPreset makePreset (const char* name, float gain, float bass, float middle, float treble, float presence,
-                          float master, float bias, int variac)
+constexpr float kVariac110V = 2.0f;
+constexpr float kVariac120V = 4.0f;
+constexpr float kInputNode2 = 2.0f;
+
+// The front panel and the variac in plain values; the guitar at the normal input and every mod off.
+FactoryPreset amplifier (const char* name, float gain, float bass, float middle, float treble, float presence,
+                         float master, float biasPercent, float variac)
 {
-    FactoryPreset preset{};
-    preset.name = name;
-    preset.preampGain = gain;
-    preset.bass = bass;
-    preset.middle = middle;
-    preset.treble = treble;
-    preset.presence = presence;
-    preset.masterVolume = master;
-    preset.biasAdjust = bias;
-    preset.variacVoltage = variac;
-    return preset;
+    return { name,
+             { { &p::preampGain, gain },
+               { &p::bass, bass },
+               { &p::middle, middle },
+               { &p::treble, treble },
+               { &p::presence, presence },
+               { &p::masterVolume, master },
+               { &p::biasAdjust, biasPercent },
+               { &p::variacVoltage, variac },
+               { &p::inputDest, 0.0f },
+               { &p::modPlexiMid, 0.0f },
+               { &p::modBeef, 0.0f },
+               { &p::modTightBass, 0.0f },
+               { &p::modGainBoost, 0.0f },
+               { &p::modInputWarmth, 0.0f } } };
 }
 
-void setNormalised (juce::AudioProcessorValueTreeState& parameters, const char* identifier, float normalised)
+void change (FactoryPreset& preset, const ParameterSpec& parameter, float plainValue)
 {
-    if (auto* parameter = parameters.getParameter (identifier))
-        parameter->setValueNotifyingHost (normalised);
+    for (auto& setting : preset.settings)
+        if (setting.parameter == &parameter)
+            setting.plainValue = plainValue;
 }
 
-void setSwitch (juce::AudioProcessorValueTreeState& parameters, const char* identifier, bool on)
+int inputDestinationOf (const FactoryPreset& preset)
 {
-    setNormalised (parameters, identifier, on ? 1.0f : 0.0f);
-}
-
-void setChoice (juce::AudioProcessorValueTreeState& parameters, const char* identifier, int index)
-{
-    if (auto* parameter = parameters.getParameter (identifier))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+    for (const auto& setting : preset.settings)
+        if (setting.parameter == &p::inputDest)
+            return (int) setting.plainValue;
+    return 0;
 }
 } // namespace
 
 std::vector<FactoryPreset> buildFactoryPresets()
 {
     std::vector<FactoryPreset> presets;
-    presets.push_back (makePreset ("Factory Init", 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 50.0f, kVariac120V));
-    presets.push_back (makePreset ("Crunch Classic", 0.6f, 0.4f, 0.7f, 0.6f, 0.5f, 0.4f, 50.0f, kVariac120V));
-    presets.push_back (makePreset ("High Gain Lead", 0.85f, 0.45f, 0.55f, 0.65f, 0.7f, 0.35f, 55.0f, kVariac120V));
-    presets.push_back (makePreset ("Brown Sound", 0.75f, 0.5f, 0.35f, 0.7f, 0.6f, 0.6f, 45.0f, kVariac110V));
+    presets.push_back (amplifier ("Factory Init", 5.5f, 5.0f, 5.0f, 5.0f, 5.0f, 5.5f, 50.0f, kVariac120V));
+    presets.push_back (amplifier ("Crunch Classic", 6.6f, 4.0f, 7.0f, 6.0f, 5.0f, 4.4f, 50.0f, kVariac120V));
+    presets.push_back (amplifier ("High Gain Lead", 9.4f, 4.5f, 5.5f, 6.5f, 7.0f, 3.9f, 55.0f, kVariac120V));
+    presets.push_back (amplifier ("Brown Sound", 8.3f, 5.0f, 3.5f, 7.0f, 6.0f, 6.6f, 45.0f, kVariac110V));
 
-    auto feedbackMadness = makePreset ("Feedback Madness", 0.55f, 0.5f, 0.6f, 0.55f, 0.5f, 0.4f, 50.0f, kVariac120V);
+    auto feedbackMadness = amplifier ("Feedback Madness", 6.1f, 5.0f, 6.0f, 5.5f, 5.0f, 4.4f, 50.0f, kVariac120V);
     feedbackMadness.routing[9][5] = true; // Node10 into Node6
     presets.push_back (feedbackMadness);
 
-    auto nodeChaos = makePreset ("Node Chaos", 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.35f, 50.0f, kVariac120V);
+    auto nodeChaos = amplifier ("Node Chaos", 5.5f, 5.0f, 5.0f, 5.0f, 5.0f, 3.9f, 50.0f, kVariac120V);
     nodeChaos.routing[2][5] = true; // Node3 into Node6
     nodeChaos.routing[4][7] = true; // Node5 into Node8
     presets.push_back (nodeChaos);
 
-    auto plexi = makePreset ("Plexi-like", 0.45f, 0.25f, 0.85f, 0.75f, 0.3f, 0.55f, 55.0f, kVariac120V);
-    plexi.inputDest = kInputNode2;
-    plexi.modPlexiMid = true;
+    auto plexi = amplifier ("Plexi-like", 4.9f, 2.5f, 8.5f, 7.5f, 3.0f, 6.1f, 55.0f, kVariac120V);
+    change (plexi, p::inputDest, kInputNode2);
+    change (plexi, p::modPlexiMid, 1.0f);
     plexi.expandCircuitPanel = true;
     plexi.expandPatchbayPanel = true;
     presets.push_back (plexi);
@@ -74,28 +78,10 @@ std::vector<FactoryPreset> buildFactoryPresets()
 FactoryPresetHints applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessorValueTreeState& parameters,
                                        RoutingMatrix& routing)
 {
-    namespace id = ParameterIds;
-
-    setNormalised (parameters, id::preampGain, preset.preampGain);
-    setNormalised (parameters, id::bass, preset.bass);
-    setNormalised (parameters, id::middle, preset.middle);
-    setNormalised (parameters, id::treble, preset.treble);
-    setNormalised (parameters, id::presence, preset.presence);
-    setNormalised (parameters, id::masterVolume, preset.masterVolume);
-    setNormalised (parameters, id::biasAdjust, preset.biasAdjust / 100.0f);
-    setNormalised (parameters, id::variacVoltage, (float) preset.variacVoltage * 0.25f);
-
-    // A choice parameter sets and notifies only when its index changes.
-    if (auto* inputDest = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (id::inputDest)))
-        *inputDest = juce::jlimit (0, kHighestPresetInputDest, preset.inputDest);
-
-    setSwitch (parameters, id::modPlexiMid, preset.modPlexiMid);
-    setSwitch (parameters, id::modBeef, preset.modBeef);
-    setSwitch (parameters, id::modTightBass, preset.modTightBass);
-    setChoice (parameters, id::modGainBoost, preset.modGainBoost);
-    setChoice (parameters, id::modInputWarmth, preset.modInputWarmth);
+    for (const auto& setting : preset.settings)
+        setPlainValue (parameterOf (parameters, *setting.parameter), setting.plainValue);
 
     routing.replaceConnections (preset.routing);
-    return { preset.expandCircuitPanel, preset.expandPatchbayPanel, preset.inputDest };
+    return { preset.expandCircuitPanel, preset.expandPatchbayPanel, inputDestinationOf (preset) };
 }
 } // namespace tubolix

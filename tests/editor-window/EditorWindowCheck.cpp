@@ -7,7 +7,7 @@
 #include "ScreenCapture.h"
 #include "editor/PageScripts.h"
 #include "editor/TubolixAudioProcessorEditor.h"
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "processor/TubolixAudioProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -285,35 +285,38 @@ private:
         if (! data.isObject())
             return false;
 
+        // The page looks each relay up by name and kind; the order they are announced in means nothing.
         const auto names = [&data] (const char* key)
         {
             juce::StringArray list;
             if (const auto* array = data[key].getArray())
                 for (const auto& name : *array)
                     list.add (name.toString());
+            list.sort (false);
+            return list;
+        };
+        const auto sorted = [] (juce::StringArray list)
+        {
+            list.sort (false);
             return list;
         };
 
         require (names ("__juce__sliders")
-                     == juce::StringArray ("bass", "middle", "treble", "presence", "preamp_gain", "master_volume",
-                                           "bias_adjust", "variac_voltage", "input_trim", "output_trim"),
-                 "the ten slider relays in order, got " + names ("__juce__sliders").joinIntoString (","));
-        require (names ("__juce__toggles")
-                     == juce::StringArray ("bypass", "autogain", "mod_plexi_mid", "mod_beef", "mod_tight_bass",
-                                           "spectrum_viz"),
-                 "the six toggle relays in order, got " + names ("__juce__toggles").joinIntoString (","));
-        require (names ("__juce__comboBoxes")
-                     == juce::StringArray ("mod_gain_boost", "mod_input_warmth", "oversampling"),
-                 "the three combo box relays in order, got " + names ("__juce__comboBoxes").joinIntoString (","));
+                     == sorted ({ "bass", "middle", "treble", "presence", "preamp_gain", "master_volume", "bias_adjust",
+                                  "variac_voltage", "input_trim", "output_trim" }),
+                 "the ten slider relays, got " + names ("__juce__sliders").joinIntoString (","));
+        require (
+            names ("__juce__toggles")
+                == sorted ({ "bypass", "autogain", "mod_plexi_mid", "mod_beef", "mod_tight_bass", "spectrum_viz" }),
+            "the six toggle relays, got " + names ("__juce__toggles").joinIntoString (","));
+        require (names ("__juce__comboBoxes") == sorted ({ "mod_gain_boost", "mod_input_warmth", "oversampling" }),
+                 "the three combo box relays, got " + names ("__juce__comboBoxes").joinIntoString (","));
 
-        auto functions = names ("__juce__functions");
-        functions.sort (false);
-        juce::StringArray expected { "clearIR",          "finalizeResize",       "getInputDest",
-                                     "getIRStatus",      "getRoutingState",      "getWindowSize",
-                                     "loadDefaultIR",    "loadPreset",           "requestWindowResize",
-                                     "setInputDest",     "setRouting",           "setWindowSize",
-                                     "showLoadIRDialog", "showLoadPresetDialog", "showSavePresetDialog" };
-        expected.sort (false);
+        const auto functions = names ("__juce__functions");
+        const auto expected =
+            sorted ({ "clearIR", "finalizeResize", "getInputDest", "getIRStatus", "getRoutingState", "getWindowSize",
+                      "loadDefaultIR", "loadPreset", "requestWindowResize", "setInputDest", "setRouting",
+                      "setWindowSize", "showLoadIRDialog", "showLoadPresetDialog", "showSavePresetDialog" });
         require (functions == expected, "the fifteen native functions, got " + functions.joinIntoString (","));
         return true;
     }
@@ -322,7 +325,7 @@ private:
     {
         sendOnce (withFrontendLibrary ("const bass = juce.getSliderState('bass'); bass.sliderDragStarted(); "
                                        "bass.setNormalisedValue(0.8); bass.sliderDragEnded();"));
-        return std::abs (parameter (ParameterIds::bass).getValue() - 0.8f) < 1.0e-4f;
+        return std::abs (parameter (Parameters::bass.id).getValue() - 0.8f) < 1.0e-4f;
     }
 
     bool parameterChangeReachesThePage()
@@ -330,7 +333,7 @@ private:
         if (! sentScript)
         {
             sentScript = true;
-            parameter (ParameterIds::treble).setValueNotifyingHost (0.3f);
+            parameter (Parameters::treble.id).setValueNotifyingHost (0.3f);
         }
         const auto& treble = page()["probes"]["treble"];
         return treble.isDouble() && std::abs ((double) treble - 0.3) < 1.0e-4;
@@ -386,7 +389,7 @@ private:
 
             TubolixAudioProcessor saved;
             saved.getRouting().setConnection (3, 7, true);
-            saved.getParameters().getParameter (ParameterIds::inputDest)->setValueNotifyingHost (4.0f / 11.0f);
+            saved.getParameters().getParameter (Parameters::inputDest.id)->setValueNotifyingHost (4.0f / 11.0f);
             saved.clearImpulseResponse();
             juce::MemoryBlock state;
             saved.getStateInformation (state);

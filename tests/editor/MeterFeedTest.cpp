@@ -1,6 +1,6 @@
 #include "editor/MeterFeed.h"
 #include "editor/PageScripts.h"
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "processor/TubolixAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ protected:
 
     void setSpectrumViz (bool on)
     {
-        processor.getParameters().getParameter (ParameterIds::spectrumViz)->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        processor.getParameters().getParameter (Parameters::spectrumViz.id)->setValueNotifyingHost (on ? 1.0f : 0.0f);
     }
 
     // A few blocks of a loud sine, enough to fill a spectrum frame, so that every reading moves

@@ -1,6 +1,6 @@
 #include "editor/NativeBridge.h"
 #include "editor/LogCapture.h"
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "processor/TubolixAudioProcessor.h"
 #include "state/CabinetImpulseResponse.h"
 
@@ -24,19 +24,19 @@ protected:
     int inputDestIndex()
     {
         return dynamic_cast<juce::AudioParameterChoice&> (
-                   *processor.getParameters().getParameter (ParameterIds::inputDest))
+                   *processor.getParameters().getParameter (Parameters::inputDest.id))
             .getIndex();
     }
 
-    float plain (const char* identifier)
+    float plain (const ParameterSpec& spec)
     {
-        auto* parameter = processor.getParameters().getParameter (identifier);
+        auto* parameter = processor.getParameters().getParameter (spec.id);
         return parameter->convertFrom0to1 (parameter->getValue());
     }
 
-    void setPlain (const char* identifier, float value)
+    void setPlain (const ParameterSpec& spec, float value)
     {
-        auto* parameter = processor.getParameters().getParameter (identifier);
+        auto* parameter = processor.getParameters().getParameter (spec.id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
@@ -157,7 +157,7 @@ TEST_F (NativeBridgeFixture, LoadPresetAppliesTheFactoryPresetAndAnswersItsHints
 
 TEST_F (NativeBridgeFixture, LoadPresetOutsideTheListOrWithoutIndexAppliesNothing)
 {
-    setPlain (ParameterIds::preampGain, 3.3f);
+    setPlain (Parameters::preampGain, 3.3f);
     processor.getRouting().setConnection (1, 2, true);
 
     EXPECT_EQ (bridge.loadPreset (args ({ 7 })),
@@ -169,7 +169,7 @@ TEST_F (NativeBridgeFixture, LoadPresetOutsideTheListOrWithoutIndexAppliesNothin
     EXPECT_EQ (bridge.loadPreset ({}), juce::var ("{}"));
     EXPECT_TRUE (log.lines.isEmpty());
 
-    EXPECT_FLOAT_EQ (plain (ParameterIds::preampGain), 3.3f);
+    EXPECT_FLOAT_EQ (plain (Parameters::preampGain), 3.3f);
     EXPECT_EQ (bridge.getRoutingState(), juce::var ("[[1,2]]"));
 }
 
@@ -239,7 +239,7 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
     {
         TubolixAudioProcessor other;
         other.getRouting().setConnection (3, 7, true);
-        other.getParameters().getParameter (ParameterIds::inputDest)->setValueNotifyingHost (3.0f / 11.0f);
+        other.getParameters().getParameter (Parameters::inputDest.id)->setValueNotifyingHost (3.0f / 11.0f);
         other.clearImpulseResponse();
         other.getStateInformation (session);
     }
@@ -261,7 +261,7 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
           [&] { bridge.loadPreset (args ({ 6 })); },
           { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 2); }" } },
         { "a host automates the input destination",
-          [&] { setPlain (ParameterIds::inputDest, 11.0f); },
+          [&] { setPlain (Parameters::inputDest, 11.0f); },
           { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 11); }" } },
         { "the cabinet comes back without the page",
           [&] { processor.loadDefaultImpulseResponse(); },
@@ -341,18 +341,18 @@ TEST_F (DialogFixture, SavingOverAPresetReplacesItAndAFailedSaveSaysSo)
 
 TEST_F (DialogFixture, ASavedPresetLoadsBackAndTellsThePage)
 {
-    setPlain (ParameterIds::preampGain, 7.7f);
+    setPlain (Parameters::preampGain, 7.7f);
     processor.getRouting().setConnection (10, 3, true);
     bridge.savePresetChosen (folder.getChildFile ("Mike's Lead"));
 
-    setPlain (ParameterIds::preampGain, 1.0f);
+    setPlain (Parameters::preampGain, 1.0f);
     processor.getRouting().clearConnections();
     pushed.clear();
     LogCapture log;
     const auto preset = folder.getChildFile ("Mike's Lead.tbxpreset");
     bridge.loadPresetChosen (preset);
 
-    EXPECT_NEAR (plain (ParameterIds::preampGain), 7.7f, 1.0e-4f);
+    EXPECT_NEAR (plain (Parameters::preampGain), 7.7f, 1.0e-4f);
     EXPECT_EQ (bridge.getRoutingState(), juce::var ("[[10,3]]"));
     EXPECT_TRUE (log.mentions (preset.getFullPathName())) << log.lines.joinIntoString (" | ");
     EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.onPresetLoaded === 'function') { "
@@ -371,7 +371,7 @@ TEST_F (DialogFixture, LoadingWhatIsNoPresetChangesNothing)
     ASSERT_TRUE (notXml.replaceWithText ("not a preset"));
     const auto wrongRoot = folder.getChildFile ("other.tbxpreset");
     ASSERT_TRUE (wrongRoot.replaceWithText ("<Other/>"));
-    setPlain (ParameterIds::preampGain, 3.3f);
+    setPlain (Parameters::preampGain, 3.3f);
 
     const struct
     {
@@ -396,7 +396,7 @@ TEST_F (DialogFixture, LoadingWhatIsNoPresetChangesNothing)
     }
 
     EXPECT_TRUE (pushed.isEmpty());
-    EXPECT_FLOAT_EQ (plain (ParameterIds::preampGain), 3.3f);
+    EXPECT_FLOAT_EQ (plain (Parameters::preampGain), 3.3f);
 }
 
 TEST_F (DialogFixture, AChosenImpulseResponseLoadsAndTheNameReachesThePageIntact)

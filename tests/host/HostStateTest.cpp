@@ -38,7 +38,7 @@ void dressAsSession (TubolixAudioProcessor& processor, int factoryPreset, const 
 {
     processor.applyFactoryPreset (factoryPreset);
     processor.getRouting().setConnection (10, factoryPreset % kNumCircuitNodes, true);
-    setPlain (processor, "output_trim", -1.5f * (float) factoryPreset);
+    setPlain (processor, Parameters::outputTrim, -1.5f * (float) factoryPreset);
     processor.loadImpulseResponseFile (impulseResponse);
 }
 

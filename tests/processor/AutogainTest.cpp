@@ -43,7 +43,7 @@ protected:
     ProcessorHarness harness { kRate, kBlock };
     RoutingMatrix routing;
     CircuitControls controls { harness.processor.getParameters() };
-    const std::atomic<float>& autogainSwitch { rawParameter (harness.processor.getParameters(), "autogain") };
+    const std::atomic<float>& autogainSwitch { rawParameter (harness.processor.getParameters(), Parameters::autogain) };
     Autogain autogain { routing };
 };
 

@@ -1,4 +1,4 @@
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ namespace tubolix::test
 {
 namespace
 {
-namespace id = ParameterIds;
+namespace id = Parameters;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;

@@ -1,4 +1,4 @@
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@ namespace tubolix::test
 {
 namespace
 {
-namespace id = ParameterIds;
+namespace id = Parameters;
 
 struct Expected
 {
@@ -21,7 +21,7 @@ struct Expected
 
 const std::vector<Expected>& expectedPresets()
 {
-    static const std::vector<Expected> presets{
+    static const std::vector<Expected> presets {
         { "Factory Init", 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 50.0f, 4, 0, false, {}, false, false },
         { "Crunch Classic", 0.6f, 0.4f, 0.7f, 0.6f, 0.5f, 0.4f, 50.0f, 4, 0, false, {}, false, false },
         { "High Gain Lead", 0.85f, 0.45f, 0.55f, 0.65f, 0.7f, 0.35f, 55.0f, 4, 0, false, {}, false, false },
@@ -33,15 +33,15 @@ const std::vector<Expected>& expectedPresets()
     return presets;
 }
 
-float normalised (TubolixAudioProcessor& processor, const char* identifier)
+float normalised (TubolixAudioProcessor& processor, const ParameterSpec& parameter)
 {
-    return processor.getParameters().getParameter (identifier)->getValue();
+    return processor.getParameters().getParameter (parameter.id)->getValue();
 }
 
 // A position as the parameter keeps it: on the 0.1 steps of its range.
-float onSteps (TubolixAudioProcessor& processor, const char* identifier, float position)
+float onSteps (TubolixAudioProcessor& processor, const ParameterSpec& parameter, float position)
 {
-    const auto& range = processor.getParameters().getParameter (identifier)->getNormalisableRange();
+    const auto& range = processor.getParameters().getParameter (parameter.id)->getNormalisableRange();
     return range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (position)));
 }
 
@@ -131,7 +131,7 @@ TEST (FactoryPresets, FeedbackMadnessPatchesNode10IntoNode6AndTheMixHearsIt)
     byHand.getRouting().replaceConnections ({});
     byHand.getRouting().setConnection (9, 5, true);
 
-    EXPECT_EQ (cablesOf (withPreset), (std::vector<std::pair<int, int>>{ { 9, 5 } }));
+    EXPECT_EQ (cablesOf (withPreset), (std::vector<std::pair<int, int>> { { 9, 5 } }));
     EXPECT_EQ (withPreset.getRouting().getConnectionCount(), 1);
 
     juce::MidiBuffer midi;
@@ -172,7 +172,7 @@ TEST (FactoryPresets, PlexiLikeOpensBothPanelsAndFeedsTheGuitarIntoNode2)
     EXPECT_TRUE (hints.expandPatchbayPanel);
     EXPECT_EQ (hints.inputDest, 2);
     auto* inputDest =
-        dynamic_cast<juce::AudioParameterChoice*> (processor.getParameters().getParameter (id::inputDest));
+        dynamic_cast<juce::AudioParameterChoice*> (processor.getParameters().getParameter (id::inputDest.id));
     EXPECT_EQ (inputDest->getCurrentChoiceName(), "Node2");
 }
 
@@ -222,20 +222,19 @@ TEST (FactoryPresets, PresetsLeaveTrimsSwitchesAndTheCabinetAlone)
     }
 }
 
-TEST (FactoryPresets, ApplyingTwiceNotifiesTheHostAgainExceptForTheInputDestination)
+TEST (FactoryPresets, ApplyingTwiceNotifiesTheHostOfEverySettingAgain)
 {
     TubolixAudioProcessor processor;
     NotificationCounter counter;
     processor.addListener (&counter);
 
-    processor.applyFactoryPreset (6);
-    EXPECT_EQ (counter.total(), 14);
-    counter.counts.clear();
-
-    processor.applyFactoryPreset (6);
-    EXPECT_EQ (counter.total(), 13);
-    const auto inputDestIndex = processor.getParameters().getParameter (id::inputDest)->getParameterIndex();
-    EXPECT_EQ (counter.counts.count (inputDestIndex), 0u);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        counter.counts.clear();
+        processor.applyFactoryPreset (6);
+        EXPECT_EQ (counter.counts.size(), 14u) << pass;
+        EXPECT_EQ (counter.total(), 14) << pass;
+    }
     processor.removeListener (&counter);
 }
 } // namespace tubolix::test

@@ -1,5 +1,5 @@
 #include "state/PresetFiles.h"
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace tubolix::test
 {
 namespace
 {
-namespace id = ParameterIds;
+namespace id = Parameters;
 
 // Everything a preset carries: the parameter values and the cables.
 juce::String soundOf (TubolixAudioProcessor& processor)

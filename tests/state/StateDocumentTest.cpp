@@ -1,4 +1,4 @@
-#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@ namespace tubolix::test
 {
 namespace
 {
-namespace id = ParameterIds;
+namespace id = Parameters;
 
 std::vector<juce::String> childTags (const juce::XmlElement& element)
 {
@@ -143,12 +143,8 @@ TEST (StateDocument, ParametersRoutingAndTheImpulseResponseSurviveARoundTrip)
     TubolixAudioProcessor target;
     ASSERT_TRUE (restore (target, stateOf (source)));
 
-    for (auto* parameter : hostParametersOf (source))
-    {
-        const auto identifier = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
-        EXPECT_FLOAT_EQ (plainValue (target, identifier.toRawUTF8()), plainValue (source, identifier.toRawUTF8()))
-            << identifier;
-    }
+    for (const auto* parameter : Parameters::all)
+        EXPECT_FLOAT_EQ (plainValue (target, *parameter), plainValue (source, *parameter)) << parameter->id;
     EXPECT_EQ (cablesOf (target), cablesOf (source));
     EXPECT_EQ (target.getRouting().getConnectionCount(), 3);
     EXPECT_TRUE (target.getRouting().hasFeedback());

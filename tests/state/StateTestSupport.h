@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parameters/ParameterTable.h"
 #include "processor/TubolixAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -71,15 +72,15 @@ inline const juce::Array<juce::AudioProcessorParameter*>& hostParametersOf (Tubo
     return static_cast<juce::AudioProcessor&> (processor).getParameters();
 }
 
-inline float plainValue (TubolixAudioProcessor& processor, const char* identifier)
+inline float plainValue (TubolixAudioProcessor& processor, const ParameterSpec& parameter)
 {
-    return processor.getParameters().getRawParameterValue (identifier)->load();
+    return processor.getParameters().getRawParameterValue (parameter.id)->load();
 }
 
-inline void setPlain (TubolixAudioProcessor& processor, const char* identifier, float value)
+inline void setPlain (TubolixAudioProcessor& processor, const ParameterSpec& parameter, float value)
 {
-    auto* parameter = processor.getParameters().getParameter (identifier);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    auto* host = processor.getParameters().getParameter (parameter.id);
+    host->setValueNotifyingHost (host->convertTo0to1 (value));
 }
 
 inline std::vector<std::pair<int, int>> cablesOf (TubolixAudioProcessor& processor)
@@ -95,7 +96,7 @@ inline std::vector<std::pair<int, int>> cablesOf (TubolixAudioProcessor& process
 // A document like a saved state, with the given text inside "Routing" (and after it).
 inline juce::String documentWith (const juce::String& routingChildren, const juce::String& after = {})
 {
-    return "<Parameters><PARAM id=\"preamp_gain\" value=\"7.0\"/><Routing>" + routingChildren + "</Routing>" + after +
-           "</Parameters>";
+    return "<Parameters><PARAM id=\"preamp_gain\" value=\"7.0\"/><Routing>" + routingChildren + "</Routing>" + after
+           + "</Parameters>";
 }
 } // namespace tubolix::test

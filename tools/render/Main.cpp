@@ -46,7 +46,7 @@ int run (const juce::StringArray& arguments)
         std::cout << describeParameters (processor.juce::AudioProcessor::getParameters(), *options.listParameters);
         return 0;
     }
-    if (const auto problem = checkAssignments (processor.getParameters(), options.assignments); problem.isNotEmpty())
+    if (const auto problem = checkAssignments (options.assignments); problem.isNotEmpty())
         return fail (kUsageError, problem);
     if (const auto problem = checkFactoryPreset (processor, options); problem.isNotEmpty())
         return fail (kUsageError, problem);

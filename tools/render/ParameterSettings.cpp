@@ -1,31 +1,31 @@
 #include "ParameterSettings.h"
 
+#include "parameters/ParameterValues.h"
+
 namespace tubolix::render
 {
 namespace
 {
-bool takesWholeIndex (const juce::RangedAudioParameter& parameter)
+const ParameterSpec* specOf (const ParameterAssignment& assignment)
 {
-    return dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
-           || dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+    return Parameters::find (assignment.identifier.toStdString());
 }
 } // namespace
 
-juce::String checkAssignments (juce::AudioProcessorValueTreeState& parameters,
-                               const std::vector<ParameterAssignment>& assignments)
+juce::String checkAssignments (const std::vector<ParameterAssignment>& assignments)
 {
     for (const auto& assignment : assignments)
     {
-        auto* parameter = parameters.getParameter (assignment.identifier);
-        if (parameter == nullptr)
+        const auto* spec = specOf (assignment);
+        if (spec == nullptr)
             return "unknown parameter '" + assignment.identifier + "'";
 
-        const auto& range = parameter->getNormalisableRange();
         const auto text = juce::String (assignment.value);
-        if (assignment.value < range.start || assignment.value > range.end)
-            return "value " + text + " for " + assignment.identifier + " is outside " + juce::String (range.start)
-                   + ".." + juce::String (range.end);
-        if (takesWholeIndex (*parameter) && ! juce::exactlyEqual (assignment.value, std::floor (assignment.value)))
+        if (assignment.value < spec->minimum || assignment.value > spec->maximum)
+            return "value " + text + " for " + assignment.identifier + " is outside " + juce::String (spec->minimum)
+                   + ".." + juce::String (spec->maximum);
+        if (spec->kind != ParameterKind::number
+            && ! juce::exactlyEqual (assignment.value, std::floor (assignment.value)))
             return "value " + text + " for " + assignment.identifier + " must be a whole index";
     }
     return {};
@@ -35,9 +35,6 @@ void applyAssignments (juce::AudioProcessorValueTreeState& parameters,
                        const std::vector<ParameterAssignment>& assignments)
 {
     for (const auto& assignment : assignments)
-    {
-        auto* parameter = parameters.getParameter (assignment.identifier);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (assignment.value));
-    }
+        setPlainValue (parameterOf (parameters, *specOf (assignment)), assignment.value);
 }
 } // namespace tubolix::render
