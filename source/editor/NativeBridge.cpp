@@ -92,8 +92,9 @@ juce::var NativeBridge::getIRStatus()
     // is called; in ASCII, since JUCE's Linux browser process garbles any other character.
     const auto asciiJson =
         juce::JSON::FormatOptions {}.withEncoding (juce::JSON::Encoding::ascii).withSpacing (juce::JSON::Spacing::none);
-    return "{\"loaded\":" + juce::String (processor.isIRLoaded() ? "true" : "false")
-           + ",\"fileName\":" + juce::JSON::toString (processor.getIRFileName(), asciiJson) + "}";
+    const auto status = processor.getCabinetStatus();
+    return "{\"loaded\":" + juce::String (status.isLoaded() ? "true" : "false")
+           + ",\"fileName\":" + juce::JSON::toString (status.fileName, asciiJson) + "}";
 }
 
 void NativeBridge::savePresetChosen (const juce::File& chosen)
@@ -132,12 +133,15 @@ void NativeBridge::impulseResponseChosen (const juce::File& chosen)
     if (! chosen.existsAsFile())
         return;
 
-    processor.loadImpulseResponseFile (chosen);
+    // The processor turns away what it could not play (a device, a pipe, a file that does not
+    // decode); the page keeps showing the cabinet that still plays.
+    if (! processor.loadImpulseResponseFile (chosen))
+    {
+        juce::Logger::writeToLog ("Failed to load IR file: " + chosen.getFullPathName());
+        return;
+    }
     pushIRStatus();
-
-    // The processor turns away what is not a regular file (a device, a pipe); that is no load to report.
-    if (processor.isIRLoaded() && processor.getIRFilePath() == chosen.getFullPathName())
-        juce::Logger::writeToLog ("IR file loaded: " + chosen.getFullPathName());
+    juce::Logger::writeToLog ("IR file loaded: " + chosen.getFullPathName());
 }
 
 void NativeBridge::pushStateChanges()
@@ -150,6 +154,7 @@ void NativeBridge::pushStateChanges()
 void NativeBridge::pushIRStatus()
 {
     pageSync.cabinetShown();
-    pushScript (PageScripts::updateIRStatus (processor.isIRLoaded(), processor.getIRFileName()));
+    const auto status = processor.getCabinetStatus();
+    pushScript (PageScripts::updateIRStatus (status.isLoaded(), status.fileName));
 }
 } // namespace tubolix

@@ -51,6 +51,7 @@ PageSync::Patch PageSync::currentPatch() const
 
 PageSync::Cabinet PageSync::currentCabinet() const
 {
-    return { processor.isIRLoaded(), processor.getIRFileName() };
+    const auto status = processor.getCabinetStatus();
+    return { status.isLoaded(), status.fileName };
 }
 } // namespace tubolix

@@ -259,14 +259,14 @@ FactoryPresetHints TubolixAudioProcessor::applyFactoryPreset (int index)
     return tubolix::applyFactoryPreset (factoryPresets[(size_t) index], parameters, routing);
 }
 
-void TubolixAudioProcessor::loadDefaultImpulseResponse()
+bool TubolixAudioProcessor::loadDefaultImpulseResponse()
 {
-    cabinet.loadDefaultImpulseResponse();
+    return cabinet.loadDefaultImpulseResponse();
 }
 
-void TubolixAudioProcessor::loadImpulseResponseFile (const juce::File& file)
+bool TubolixAudioProcessor::loadImpulseResponseFile (const juce::File& file)
 {
-    cabinet.loadImpulseResponseFile (file);
+    return cabinet.loadImpulseResponseFile (file);
 }
 
 void TubolixAudioProcessor::clearImpulseResponse()

@@ -61,13 +61,15 @@ public:
     FactoryPresetHints applyFactoryPreset (int index);
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
 
-    // The cabinet impulse response (message thread).
-    void loadDefaultImpulseResponse();
-    void loadImpulseResponseFile (const juce::File& file);
+    // The cabinet impulse response (any thread but the audio thread). The loads answer false,
+    // changing nothing, when there is no playable response to load.
+    bool loadDefaultImpulseResponse();
+    bool loadImpulseResponseFile (const juce::File& file);
     void clearImpulseResponse();
     bool isIRLoaded() const noexcept { return cabinet.isLoaded(); }
-    const juce::String& getIRFileName() const noexcept { return cabinet.getFileName(); }
-    const juce::String& getIRFilePath() const noexcept { return cabinet.getFilePath(); }
+    CabinetStatus getCabinetStatus() const { return cabinet.getStatus(); }
+    juce::String getIRFileName() const { return cabinet.getStatus().fileName; }
+    juce::String getIRFilePath() const { return cabinet.getStatus().filePath; }
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     RoutingMatrix& getRouting() noexcept { return routing; }

@@ -2,6 +2,7 @@
 
 #include "CabinetBinaryData.h"
 #include "state/FileChecks.h"
+#include "state/FileWriting.h"
 
 namespace tubolix
 {
@@ -19,6 +20,17 @@ const char* findEmbeddedResponse (int& size) noexcept
     }
     size = 0;
     return nullptr;
+}
+
+// The file's bytes when it is small enough to keep, else nothing.
+std::shared_ptr<const juce::MemoryBlock> readCopyOf (const juce::File& file)
+{
+    if (file.getSize() > (juce::int64) CabinetImpulseResponse::kMaximumCopySize)
+        return {};
+    auto bytes = std::make_shared<juce::MemoryBlock>();
+    if (! file.loadFileAsData (*bytes) || bytes->getSize() > CabinetImpulseResponse::kMaximumCopySize)
+        return {};
+    return bytes;
 }
 } // namespace
 
@@ -40,30 +52,56 @@ size_t CabinetImpulseResponse::getBuiltInSize() noexcept
     return (size_t) size;
 }
 
-void CabinetImpulseResponse::loadDefaultImpulseResponse()
+bool CabinetImpulseResponse::loadDefaultImpulseResponse()
 {
+    const std::lock_guard<std::mutex> changing (changeLock);
     const auto file = getBuiltInFile();
     // The write may fail (a read-only temporary folder); an older copy then still serves.
-    file.replaceWithData (getBuiltInData(), getBuiltInSize());
+    replaceFileContents (file, getBuiltInData(), getBuiltInSize());
     if (! file.existsAsFile())
-        return;
+        return false;
 
     startLoading (file);
-    irFileName = kBuiltInName;
-    irFilePath = {};
-    irLoaded.store (true, std::memory_order_release);
+    setStatus ({ CabinetStatus::Source::builtIn, kBuiltInName, {}, {} });
+    return true;
 }
 
-void CabinetImpulseResponse::loadImpulseResponseFile (const juce::File& file)
+bool CabinetImpulseResponse::loadImpulseResponseFile (const juce::File& file)
 {
-    // Only a regular file: a pipe or a device would stall or flood the convolution's loading thread.
-    if (! isRegularFile (file))
-        return;
+    // Only a regular file that decodes: a pipe or a device would stall or flood the loading
+    // thread, and a response that does not decode would play as no cabinet under the file's name.
+    if (! isPlayableResponseFile (file))
+        return false;
 
-    startLoading (file);
-    irFileName = file.getFileName();
-    irFilePath = file.getFullPathName();
-    irLoaded.store (true, std::memory_order_release);
+    const std::lock_guard<std::mutex> changing (changeLock);
+    auto copy = readCopyOf (file);
+    if (copy != nullptr)
+    {
+        // What plays is exactly the copy a saved state will carry.
+        auto decoded = decodeImpulseResponse (copy->getData(), copy->getSize());
+        if (! decoded.has_value())
+            return false;
+        startLoading (*decoded);
+    }
+    else
+    {
+        startLoading (file);
+    }
+    setStatus ({ CabinetStatus::Source::file, file.getFileName(), file.getFullPathName(), std::move (copy) });
+    return true;
+}
+
+bool CabinetImpulseResponse::loadImpulseResponseCopy (const juce::MemoryBlock& bytes, const juce::String& fileName,
+                                                      const juce::String& filePath)
+{
+    auto decoded = decodeImpulseResponse (bytes.getData(), bytes.getSize());
+    if (! decoded.has_value())
+        return false;
+
+    const std::lock_guard<std::mutex> changing (changeLock);
+    startLoading (*decoded);
+    setStatus ({ CabinetStatus::Source::file, fileName, filePath, std::make_shared<const juce::MemoryBlock> (bytes) });
+    return true;
 }
 
 void CabinetImpulseResponse::startLoading (const juce::File& file)
@@ -71,12 +109,36 @@ void CabinetImpulseResponse::startLoading (const juce::File& file)
     cabinetConvolution.loadImpulseResponse (file);
 }
 
+void CabinetImpulseResponse::startLoading (const DecodedResponse& response)
+{
+    cabinetConvolution.loadImpulseResponse (response.samples, response.sampleRate);
+}
+
 void CabinetImpulseResponse::clearImpulseResponse()
 {
-    irLoaded.store (false, std::memory_order_release);
+    const std::lock_guard<std::mutex> changing (changeLock);
+    setStatus ({});
     resetPending.store (true, std::memory_order_release);
-    irFileName = {};
-    irFilePath = {};
+}
+
+void CabinetImpulseResponse::setStatus (CabinetStatus newStatus)
+{
+    const auto loaded = newStatus.isLoaded();
+    if (! loaded)
+        irLoaded.store (false, std::memory_order_release);
+    {
+        const juce::SpinLock::ScopedLockType swapping (statusLock);
+        std::swap (status, newStatus);
+    }
+    if (loaded)
+        irLoaded.store (true, std::memory_order_release);
+    // newStatus now holds the old status, released here, outside the lock.
+}
+
+CabinetStatus CabinetImpulseResponse::getStatus() const
+{
+    const juce::SpinLock::ScopedLockType reading (statusLock);
+    return status;
 }
 
 void CabinetImpulseResponse::prepare (double sampleRate, int maximumBlockSize, int numChannels)

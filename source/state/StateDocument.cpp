@@ -136,11 +136,12 @@ void StateDocument::appendRouting (juce::XmlElement& root) const
 void StateDocument::appendImpulseResponse (juce::XmlElement& root) const
 {
     // The built-in response has no path and is therefore never written.
-    if (! cabinet.isLoaded() || cabinet.getFilePath().isEmpty())
+    const auto status = cabinet.getStatus();
+    if (status.source != CabinetStatus::Source::file)
         return;
     auto* irLoader = root.createNewChildElement (kIRLoaderTag);
-    irLoader->setAttribute ("filePath", cabinet.getFilePath());
-    irLoader->setAttribute ("fileName", cabinet.getFileName());
+    irLoader->setAttribute ("filePath", status.filePath);
+    irLoader->setAttribute ("fileName", status.fileName);
 }
 
 //==============================================================================

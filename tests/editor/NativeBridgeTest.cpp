@@ -425,4 +425,17 @@ TEST_F (DialogFixture, CancellingOrChoosingAFolderLeavesTheImpulseResponse)
     EXPECT_TRUE (pushed.isEmpty());
     EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":true,\"fileName\":\"4 x 12 Cabinet\"}"));
 }
+
+// A file that holds no audio would play as no cabinet at all under its own name.
+TEST_F (DialogFixture, AChosenFileWithoutAudioIsTurnedAwayAndThePageKeepsThePlayingCabinet)
+{
+    const auto file = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (file.replaceWithText ("these are not samples"));
+    LogCapture log;
+    bridge.impulseResponseChosen (file);
+
+    EXPECT_EQ (log.lines, juce::StringArray ("Failed to load IR file: " + file.getFullPathName()));
+    EXPECT_TRUE (pushed.isEmpty());
+    EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":true,\"fileName\":\"4 x 12 Cabinet\"}"));
+}
 } // namespace tubolix::test

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace tubolix::test
 {
@@ -73,6 +80,51 @@ double levelAt (const juce::AudioBuffer<float>& response, double rate, double fr
                * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * frequency * n / rate);
     return 20.0 * std::log10 (std::abs (sum) + 1.0e-12);
 }
+
+// The temporary folder, pointed elsewhere for one test.
+class TemporaryFolderOverride
+{
+public:
+    explicit TemporaryFolderOverride (const juce::File& folder)
+        : previous (std::getenv ("TMPDIR") != nullptr ? std::optional<std::string> (std::getenv ("TMPDIR"))
+                                                      : std::nullopt)
+    {
+        ::setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~TemporaryFolderOverride()
+    {
+        if (previous.has_value())
+            ::setenv ("TMPDIR", previous->c_str(), 1);
+        else
+            ::unsetenv ("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+
+// Files written by this process stop growing at the given size, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
 } // namespace
 
 TEST (CabinetImpulseResponse, TheBuiltInResponseHasTheExpectedChunkLayout)
@@ -216,6 +268,29 @@ TEST (CabinetImpulseResponse, AnotherResponseLeftInTheTemporaryFolderNeverPlaysI
         ASSERT_NEAR (played[i], expected[i], 1.0e-6f) << i;
 }
 
+TEST (CabinetImpulseResponse, AWriteThatStopsShortLeavesTheBuiltInFileWhole)
+{
+    ScratchFolder scratch;
+    const TemporaryFolderOverride temporaryFolder (scratch.folder);
+    const auto file = CabinetImpulseResponse::getBuiltInFile();
+    ASSERT_EQ (file.getParentDirectory(), scratch.folder);
+
+    TubolixAudioProcessor first;
+    ASSERT_EQ (file.getSize(), 13507);
+    {
+        const FileSizeLimit fullDisk (4096);
+        TubolixAudioProcessor second;
+        EXPECT_TRUE (second.isIRLoaded()); // the older, whole file still serves
+    }
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (written, juce::MemoryBlock (CabinetImpulseResponse::getBuiltInData(), 13507));
+    // Nothing half-written is left beside it either.
+    EXPECT_EQ (scratch.folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(),
+               1);
+}
+
 TEST (CabinetImpulseResponse, TheCabinetShapesTheOutputAndClearingTakesItOut)
 {
     TubolixAudioProcessor withCabinet;
@@ -288,26 +363,90 @@ TEST (CabinetImpulseResponse, FoldersAndMissingFilesChangeNothing)
     }
 }
 
-TEST (CabinetImpulseResponse, AFileThatDoesNotDecodeIsReportedLoadedAndTheAudioStaysFinite)
+// A response that does not decode would play as no cabinet at all under the file's name.
+TEST (CabinetImpulseResponse, AFileWithoutPlayableAudioIsTurnedAwayAndTheCabinetStaysAsItWas)
 {
     ScratchFolder scratch;
-    const auto file = scratch.file ("notes.wav");
-    ASSERT_TRUE (file.replaceWithText ("these are not samples"));
+    const auto noFrames = scratch.file ("no frames.wav");
+    ASSERT_TRUE (writeWav (noFrames, {}));
+    // A header that claims a million frames in front of three.
+    const auto lying = scratch.file ("lying.wav");
+    ASSERT_TRUE (writeWav (lying, { 1.0f, 0.5f, 0.25f }));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (lying.loadFileAsData (bytes));
+    const std::string_view wav (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const auto dataChunk = wav.find ("data");
+    ASSERT_NE (dataChunk, std::string_view::npos);
+    const juce::uint32 claimed = 3 * 1000000;
+    bytes.copyFrom (&claimed, (int) dataChunk + 4, 4);
+    ASSERT_TRUE (lying.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto text = scratch.file ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("these are not samples"));
+    const auto empty = scratch.file ("empty.wav");
+    ASSERT_TRUE (empty.create());
+
+    for (const auto& file : { text, empty, noFrames, lying })
+    {
+        TubolixAudioProcessor processor;
+        EXPECT_FALSE (processor.loadImpulseResponseFile (file)) << file.getFileName();
+        EXPECT_TRUE (processor.isIRLoaded()) << file.getFileName();
+        EXPECT_EQ (processor.getIRFileName(), "4 x 12 Cabinet") << file.getFileName();
+        EXPECT_EQ (processor.getIRFilePath(), "") << file.getFileName();
+    }
+}
+
+// A host may restore a state on a thread of its own while the page asks what plays.
+TEST (CabinetImpulseResponse, TheStatusIsWholeWhateverThreadsWriteAndReadIt)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("Other room.wav");
+    ASSERT_TRUE (writeWav (file, { 1.0f, 0.5f, 0.25f }));
 
     TubolixAudioProcessor processor;
-    prepare (processor);
-    processor.loadImpulseResponseFile (file);
-    EXPECT_TRUE (processor.isIRLoaded());
-    EXPECT_EQ (processor.getIRFileName(), "notes.wav");
+    std::atomic<bool> finished { false };
+    std::thread host (
+        [&]
+        {
+            for (int change = 0; change < 150; ++change)
+            {
+                if (change % 3 == 0)
+                    processor.loadImpulseResponseFile (file);
+                else if (change % 3 == 1)
+                    processor.clearImpulseResponse();
+                else
+                    processor.loadDefaultImpulseResponse();
+            }
+            finished = true;
+        });
 
-    prepare (processor); // finishes the load
-    for (int block = 0; block < 4; ++block)
+    std::array<int, 3> seen {};
+    while (! finished)
     {
-        auto buffer = toneBlock (processor, kBlock, block * kBlock);
-        run (processor, buffer);
-        for (int i = 0; i < kBlock; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+        const auto status = processor.getCabinetStatus();
+        switch (status.source)
+        {
+            case CabinetStatus::Source::none:
+                ASSERT_EQ (status.fileName, "");
+                ASSERT_EQ (status.filePath, "");
+                break;
+            case CabinetStatus::Source::builtIn:
+                ASSERT_EQ (status.fileName, CabinetImpulseResponse::kBuiltInName);
+                ASSERT_EQ (status.filePath, "");
+                ASSERT_EQ (status.fileCopy, nullptr);
+                break;
+            case CabinetStatus::Source::file:
+                ASSERT_EQ (status.fileName, "Other room.wav");
+                ASSERT_EQ (status.filePath, file.getFullPathName());
+                ASSERT_NE (status.fileCopy, nullptr);
+                break;
+        }
+        ++seen[(size_t) status.source];
     }
+    host.join();
+    RecordProperty (
+        "statuses seen: none, built-in, file",
+        (juce::String (seen[0]) + ", " + juce::String (seen[1]) + ", " + juce::String (seen[2])).toStdString());
 }
 
 TEST (CabinetImpulseResponse, ClearingResetsTheConvolutionSoNoOldTailSoundsAfterANewLoad)
