@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tubolix
 {
@@ -53,6 +54,22 @@ int readInteger (const juce::XmlElement& element, const char* name, int whenMiss
 
     return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
                                (juce::int64) std::numeric_limits<int>::max(), negative ? -magnitude : magnitude);
+}
+
+// The response file's bytes an "IRLoader" carries, or nothing when it carries none or more than a
+// cabinet ever keeps.
+std::optional<juce::MemoryBlock> carriedCopyOf (const juce::XmlElement& irLoader)
+{
+    const auto text = irLoader.getStringAttribute ("fileData");
+    constexpr auto longestText = 4 * ((CabinetImpulseResponse::kMaximumCopySize + 2) / 3);
+    if (text.isEmpty() || (size_t) text.length() > longestText)
+        return {};
+
+    juce::MemoryOutputStream bytes;
+    if (! juce::Base64::convertFromBase64 (bytes, text) || bytes.getDataSize() == 0
+        || bytes.getDataSize() > CabinetImpulseResponse::kMaximumCopySize)
+        return {};
+    return bytes.getMemoryBlock();
 }
 
 // The document inside a saved-state block, or nothing when the block is refused.
@@ -135,13 +152,20 @@ void StateDocument::appendRouting (juce::XmlElement& root) const
 
 void StateDocument::appendImpulseResponse (juce::XmlElement& root) const
 {
-    // The built-in response has no path and is therefore never written.
     const auto status = cabinet.getStatus();
-    if (status.source != CabinetStatus::Source::file)
+    if (! status.isLoaded())
         return;
+
+    // The built-in response keeps an empty path: a reader that knows nothing of the marker takes
+    // that as "keep the response you have", which on a fresh instance is the built-in one.
     auto* irLoader = root.createNewChildElement (kIRLoaderTag);
     irLoader->setAttribute ("filePath", status.filePath);
     irLoader->setAttribute ("fileName", status.fileName);
+    if (status.source == CabinetStatus::Source::builtIn)
+        irLoader->setAttribute ("builtIn", 1);
+    else if (status.fileCopy != nullptr)
+        irLoader->setAttribute ("fileData",
+                                juce::Base64::toBase64 (status.fileCopy->getData(), status.fileCopy->getSize()));
 }
 
 //==============================================================================
@@ -223,15 +247,29 @@ void StateDocument::restoreImpulseResponse (const juce::XmlElement* irLoader)
         return;
     }
 
+    if (readInteger (*irLoader, "builtIn", 0) != 0)
+    {
+        if (cabinet.getStatus().source != CabinetStatus::Source::builtIn && ! cabinet.loadDefaultImpulseResponse())
+            cabinet.clearImpulseResponse();
+        return;
+    }
+
     const auto path = irLoader->getStringAttribute ("filePath");
     if (path.isEmpty())
         return; // keeps whatever response is loaded
 
-    // Only an absolute path to a regular file names a response; anything else is as good as missing.
+    // Only an absolute path to a playable file names a response; when it does not (the session
+    // moved to another machine, the file was renamed), the copy the state carries stands in.
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-    if (isRegularFile (file))
-        cabinet.loadImpulseResponseFile (file);
-    else
+    if (cabinet.loadImpulseResponseFile (file))
+        return;
+
+    const auto copy = carriedCopyOf (*irLoader);
+    auto name = irLoader->getStringAttribute ("fileName");
+    if (name.isEmpty())
+        name = path.fromLastOccurrenceOf ("/", false, false);
+    if (! copy.has_value() || ! cabinet.loadImpulseResponseCopy (*copy, name, path))
         cabinet.clearImpulseResponse();
 }
+
 } // namespace tubolix

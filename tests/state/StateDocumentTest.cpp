@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tubolix::test
 {
 namespace
@@ -44,7 +46,7 @@ juce::MemoryBlock rawBlock (std::initializer_list<juce::uint8> header, const juc
 }
 } // namespace
 
-TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndNoImpulseResponse)
+TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndTheBuiltInCabinet)
 {
     TubolixAudioProcessor processor;
     const auto document = documentOf (processor);
@@ -52,10 +54,11 @@ TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndNoImpulse
     EXPECT_EQ (document->getTagName(), "Parameters");
 
     const auto tags = childTags (*document);
-    ASSERT_EQ (tags.size(), 21u);
+    ASSERT_EQ (tags.size(), 22u);
     for (size_t i = 0; i < 20; ++i)
         EXPECT_EQ (tags[i], "PARAM");
     EXPECT_EQ (tags[20], "Routing");
+    EXPECT_EQ (tags[21], "IRLoader");
     const auto& tree = processor.getParameters().state;
     for (int i = 0; i < 20; ++i) // in the tree's own order
         EXPECT_EQ (document->getChildElement (i)->getStringAttribute ("id"), tree.getChild (i)["id"].toString());
@@ -65,6 +68,14 @@ TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndNoImpulse
     EXPECT_EQ (attributeNames (*routing), (std::vector<juce::String> { "isValid", "hasFeedback" }));
     EXPECT_EQ (routing->getStringAttribute ("isValid"), "1");
     EXPECT_EQ (routing->getStringAttribute ("hasFeedback"), "0");
+
+    // An empty path, which a reader that knows nothing of the marker takes as "keep the response
+    // you have": on a fresh instance, the built-in one.
+    const auto* irLoader = document->getChildByName ("IRLoader");
+    EXPECT_EQ (attributeNames (*irLoader), (std::vector<juce::String> { "filePath", "fileName", "builtIn" }));
+    EXPECT_EQ (irLoader->getStringAttribute ("filePath"), "");
+    EXPECT_EQ (irLoader->getStringAttribute ("fileName"), "4 x 12 Cabinet");
+    EXPECT_EQ (irLoader->getStringAttribute ("builtIn"), "1");
 }
 
 TEST (StateDocument, TheBlockIsTheMagicNumberTheLengthAndOneLineOfTextEndedByZero)
@@ -105,21 +116,27 @@ TEST (StateDocument, ConnectionsAreWrittenRowByRowWithTheirAttributesInOrder)
     EXPECT_EQ (routingElement->getStringAttribute ("hasFeedback"), "1");
 }
 
-TEST (StateDocument, ALoadedFileIsWrittenAfterTheRoutingWithPathThenName)
+TEST (StateDocument, ALoadedFileIsWrittenAfterTheRoutingWithPathNameAndItsBytes)
 {
     ScratchFolder scratch;
     const auto file = scratch.file ("Room's IR.wav");
     ASSERT_TRUE (writeWav (file, { 1.0f, 0.5f, 0.25f }));
 
     TubolixAudioProcessor processor;
-    processor.loadImpulseResponseFile (file);
+    ASSERT_TRUE (processor.loadImpulseResponseFile (file));
     const auto document = documentOf (processor);
     EXPECT_EQ (childTags (*document).back(), "IRLoader");
     EXPECT_EQ (childTags (*document)[20], "Routing");
     const auto* irLoader = document->getChildByName ("IRLoader");
-    EXPECT_EQ (attributeNames (*irLoader), (std::vector<juce::String> { "filePath", "fileName" }));
+    EXPECT_EQ (attributeNames (*irLoader), (std::vector<juce::String> { "filePath", "fileName", "fileData" }));
     EXPECT_EQ (irLoader->getStringAttribute ("filePath"), file.getFullPathName());
     EXPECT_EQ (irLoader->getStringAttribute ("fileName"), "Room's IR.wav");
+
+    juce::MemoryOutputStream carried;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (carried, irLoader->getStringAttribute ("fileData")));
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (file.loadFileAsData (onDisk));
+    EXPECT_EQ (carried.getMemoryBlock(), onDisk);
 }
 
 TEST (StateDocument, ParametersRoutingAndTheImpulseResponseSurviveARoundTrip)
@@ -155,21 +172,150 @@ TEST (StateDocument, ParametersRoutingAndTheImpulseResponseSurviveARoundTrip)
     EXPECT_EQ (stateOf (target), stateOf (source));
 }
 
-TEST (StateDocument, RestoringAStateSavedWithTheBuiltInResponseTurnsTheCabinetOff)
+TEST (StateDocument, TheCabinetThatPlayedIsTheCabinetThatComesBack)
 {
     ScratchFolder scratch;
-    const auto file = scratch.file ("cab.wav");
-    ASSERT_TRUE (writeWav (file, { 1.0f, 0.5f }));
+    const auto file = scratch.file ("Room's IR.wav");
+    ASSERT_TRUE (writeWav (file, { 1.0f, -0.4f, 0.2f, -0.1f }));
 
     TubolixAudioProcessor builtIn;
-    ASSERT_TRUE (builtIn.isIRLoaded());
-    TubolixAudioProcessor processor;
-    processor.loadImpulseResponseFile (file);
+    TubolixAudioProcessor cleared;
+    cleared.clearImpulseResponse();
+    TubolixAudioProcessor chosen;
+    ASSERT_TRUE (chosen.loadImpulseResponseFile (file));
 
-    ASSERT_TRUE (restore (processor, stateOf (builtIn)));
-    EXPECT_FALSE (processor.isIRLoaded());
-    EXPECT_EQ (processor.getIRFileName(), "");
-    EXPECT_EQ (processor.getIRFilePath(), "");
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock state;
+        bool loaded;
+        juce::String name;
+        juce::String path;
+    };
+    const Case cases[] {
+        { "built-in", stateOf (builtIn), true, "4 x 12 Cabinet", "" },
+        { "cleared", stateOf (cleared), false, "", "" },
+        { "a chosen file", stateOf (chosen), true, "Room's IR.wav", file.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Restored into an instance that plays something else, as a host reuses one.
+        const std::function<void (TubolixAudioProcessor&)> starts[] {
+            [] (TubolixAudioProcessor&) {},
+            [] (TubolixAudioProcessor& p) { p.clearImpulseResponse(); },
+            [&] (TubolixAudioProcessor& p) { p.loadImpulseResponseFile (file); },
+        };
+        for (const auto& start : starts)
+        {
+            TubolixAudioProcessor target;
+            start (target);
+            ASSERT_TRUE (restore (target, c.state)) << c.what;
+            EXPECT_EQ (target.isIRLoaded(), c.loaded) << c.what;
+            EXPECT_EQ (target.getIRFileName(), c.name) << c.what;
+            EXPECT_EQ (target.getIRFilePath(), c.path) << c.what;
+            EXPECT_EQ (stateOf (target), c.state) << c.what;
+        }
+    }
+}
+
+namespace
+{
+// The output of a few blocks of a steady tone.
+std::vector<float> renderTone (TubolixAudioProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    std::vector<float> output;
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
+        buffer.clear();
+        for (int i = 0; i < 256; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, 0.3f * std::sin (0.05f * (float) (block * 256 + i)));
+        processor.processBlock (buffer, midi);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+    }
+    return output;
+}
+} // namespace
+
+// A session moved to another machine, or a response file renamed since.
+TEST (StateDocument, AChosenFileThatHasGoneComesBackFromTheCopyInTheState)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("Mic'd cab.wav");
+    ASSERT_TRUE (writeWav (file, { 1.0f, -0.6f, 0.3f, 0.2f, -0.1f }, 44100.0));
+
+    TubolixAudioProcessor source;
+    ASSERT_TRUE (source.loadImpulseResponseFile (file));
+    const auto saved = stateOf (source);
+    const auto heard = renderTone (source);
+    ASSERT_TRUE (file.deleteFile());
+
+    TubolixAudioProcessor target;
+    target.clearImpulseResponse();
+    ASSERT_TRUE (restore (target, saved));
+    EXPECT_TRUE (target.isIRLoaded());
+    EXPECT_EQ (target.getIRFileName(), "Mic'd cab.wav");
+    EXPECT_EQ (target.getIRFilePath(), file.getFullPathName());
+    EXPECT_EQ (stateOf (target), saved); // saved again, it still carries the response
+
+    const auto played = renderTone (target);
+    ASSERT_EQ (played.size(), heard.size());
+    for (size_t i = 0; i < heard.size(); ++i)
+        ASSERT_NEAR (played[i], heard[i], 1.0e-6f) << i;
+}
+
+TEST (StateDocument, AFileTooLargeToCarryTravelsByPathOnly)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("hall.wav");
+    // Three bytes a frame: just over the copy limit.
+    std::vector<float> samples (CabinetImpulseResponse::kMaximumCopySize / 3 + 1000, 0.0f);
+    samples[0] = 1.0f;
+    ASSERT_TRUE (writeWav (file, samples));
+    ASSERT_GT (file.getSize(), (juce::int64) CabinetImpulseResponse::kMaximumCopySize);
+
+    TubolixAudioProcessor source;
+    ASSERT_TRUE (source.loadImpulseResponseFile (file));
+    const auto saved = stateOf (source);
+    const auto document = documentOf (source);
+    EXPECT_FALSE (document->getChildByName ("IRLoader")->hasAttribute ("fileData"));
+
+    TubolixAudioProcessor withFile;
+    ASSERT_TRUE (restore (withFile, saved));
+    EXPECT_EQ (withFile.getIRFilePath(), file.getFullPathName());
+
+    ASSERT_TRUE (file.deleteFile());
+    TubolixAudioProcessor withoutFile;
+    ASSERT_TRUE (restore (withoutFile, saved));
+    EXPECT_FALSE (withoutFile.isIRLoaded());
+    EXPECT_EQ (withoutFile.getIRFileName(), "");
+}
+
+TEST (StateDocument, ACarriedCopyThatHoldsNoPlayableResponseTurnsTheCabinetOff)
+{
+    juce::MemoryOutputStream longText;
+    for (size_t i = 0; i < CabinetImpulseResponse::kMaximumCopySize / 3 * 4 + 8; ++i)
+        longText << "A";
+    const juce::String copies[] {
+        "not base64 at all!",
+        juce::Base64::toBase64 ("these are not samples"),
+        longText.toString(),
+    };
+    for (const auto& copy : copies)
+    {
+        TubolixAudioProcessor processor;
+        ASSERT_TRUE (
+            restore (processor, blockOf (documentWith ({}, "<IRLoader filePath=\"/nonexistent/tubolix/ir.wav\" "
+                                                           "fileName=\"ir.wav\" fileData=\""
+                                                               + copy + "\"/>"))));
+        EXPECT_FALSE (processor.isIRLoaded()) << copy.substring (0, 40);
+        EXPECT_EQ (processor.getIRFileName(), "") << copy.substring (0, 40);
+    }
 }
 
 TEST (StateDocument, AnIRLoaderNamingAMissingFileTurnsTheCabinetOff)
@@ -302,7 +448,6 @@ TEST (StateDocument, RestoredCablesAreCountedAndHeardInTheNextBlock)
     patched.getRouting().setConnection (10, 1, true);
     ASSERT_TRUE (restore (restored, stateOf (patched)));
     EXPECT_EQ (restored.getRouting().getConnectionCount(), 3);
-    patched.clearImpulseResponse(); // as the restore did: the state names no response file
 
     const auto channels = restored.getTotalNumOutputChannels();
     juce::AudioBuffer<float> a (channels, 256), b (channels, 256);
@@ -329,7 +474,7 @@ TEST (StateDocument, SavingAfterAChangeWritesOnlyTheChangedRouting)
     processor.getRouting().setConnection (3, 10, true);
 
     const auto document = documentOf (processor);
-    EXPECT_EQ (childTags (*document).size(), 21u);
+    EXPECT_EQ (childTags (*document).size(), 22u); // twenty parameters, one Routing, one IRLoader
     const auto* routing = document->getChildByName ("Routing");
     ASSERT_EQ (routing->getNumChildElements(), 1);
     EXPECT_EQ (routing->getChildElement (0)->getIntAttribute ("src"), 3);
