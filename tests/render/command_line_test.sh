@@ -77,11 +77,12 @@ check "report holds every value" python3 - <<'PY'
 import json
 report = json.load(open('report.json'))
 keys = {'inputRMS', 'outputRMS', 'inputPeak', 'outputPeak', 'spectrumBands', 'acVoltage', 'plateVoltage',
-        'biasCurrent', 'autogainStatus'}
+        'biasCurrent', 'autogainStatus', 'cabinet'}
 assert set(report) == keys, report.keys()
 assert len(report['spectrumBands']) == 31
 assert -60 < report['inputRMS'] < 0 and -60 < report['outputRMS'] < 0
 assert (report['acVoltage'], report['plateVoltage'], report['biasCurrent'], report['autogainStatus']) == (120, 480, 32, 0)
+assert report['cabinet'] == '4 x 12 Cabinet', report['cabinet']
 PY
 
 # Settings reach the processor: readouts, autogain and a quieter output.

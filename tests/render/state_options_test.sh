@@ -69,7 +69,8 @@ check "--preset renders" render --preset 4 --output preset4.wav --save-preset le
 describe preset4.state >preset4.txt
 check "Feedback Madness patches Node10 into Node6" grep -qx 'Connection src=9 dst=5 enabled=1' preset4.txt
 check "the state has exactly one cable" test "$(grep -c '^Connection' preset4.txt)" -eq 1
-check "the built-in cabinet is not written" bash -c '! grep -q IRLoader preset4.txt'
+check "the built-in cabinet is written with an empty path and its marker" \
+    grep -qx 'IRLoader filePath= fileName=4 x 12 Cabinet builtIn=1' preset4.txt
 check "the preset file starts with the XML declaration" \
     bash -c "head -c 38 lead.tbxpreset | grep -q '^<?xml version=\"1.0\" encoding=\"UTF-8\"?>'"
 check "the preset file has CR LF line ends only" \
@@ -84,10 +85,55 @@ check "a saved preset renders exactly like the factory preset" cmp -s preset4.wa
 check "--state-out with cables and a loaded response" \
     render --preset 5 --cable 10:3 --set output_trim=-3 --ir room.wav --output a.wav --state-out a.state
 describe a.state >a.txt
-check "the state names the response file" grep -q "^IRLoader filePath=$work/room.wav fileName=room.wav$" a.txt
+check "the state names the response file and carries its bytes" \
+    grep -q "^IRLoader filePath=$work/room.wav fileName=room.wav fileData=$(base64 -w0 room.wav)$" a.txt
 check "--state-in renders" render --state-in a.state --output b.wav --state-out b.state
 check "a restored state renders exactly like the original settings" cmp -s a.wav b.wav
 check "the state comes back byte for byte" cmp -s a.state b.state
+
+# The session moved to a machine without the response file: the copy in the state plays.
+mv room.wav room.wav.away
+check "--state-in renders without the response file" \
+    bash -c "'$renderer' --input di.wav --state-in a.state --output moved.wav --state-out moved.state --report >moved.json"
+mv room.wav.away room.wav
+check "the copy in the state renders exactly like the file did" cmp -s a.wav moved.wav
+check "saved again, the state still carries the response" cmp -s a.state moved.state
+check "the report names the response that played" \
+    python3 -c "import json, sys; sys.exit(0 if json.load(open('moved.json'))['cabinet'] == 'room.wav' else 1)"
+
+# States that cannot bring their response back play without a cabinet and say so.
+rewrite_state() { # in out python-expression-on-the-IRLoader-element
+    python3 - "$@" <<'PY'
+import struct, sys, xml.etree.ElementTree as ET
+data = open(sys.argv[1], 'rb').read()
+declaration, text = data[8:-1].split(b'?>', 1)
+root = ET.fromstring(text)
+ir = root.find('IRLoader')
+exec(sys.argv[3])
+text = declaration + b'?>' + ET.tostring(root)
+open(sys.argv[2], 'wb').write(struct.pack('<II', 0x21324356, len(text)) + text + b'\0')
+PY
+}
+rewrite_state a.state gone.state "ir.set('filePath', '$work/gone.wav'); del ir.attrib['fileData']"
+rewrite_state a.state old.state "root.remove(ir)"
+check "a state whose file is gone and carries no copy renders" \
+    bash -c "'$renderer' --input di.wav --state-in gone.state --output gone.wav --report >gone.json"
+check "a state written before the cabinet was recorded renders" \
+    bash -c "'$renderer' --input di.wav --state-in old.state --output old.wav --report >old.json"
+check "the same settings without a cabinet" render --state-in a.state --no-cabinet --output a-dry.wav
+check "a state whose response is gone plays without a cabinet" cmp -s gone.wav a-dry.wav
+check "a state without an impulse response plays without a cabinet, as it always did" cmp -s old.wav a-dry.wav
+check "the report claims no cabinet for either" \
+    python3 -c "import json, sys; sys.exit(0 if json.load(open('gone.json'))['cabinet'] == json.load(open('old.json'))['cabinet'] == '' else 1)"
+
+# The way back to the built-in cabinet, whatever the state names.
+check "--builtin-cabinet after a state with a response" \
+    render --state-in a.state --builtin-cabinet --output builtin.wav --state-out builtin.state
+check "the same settings with the built-in cabinet" \
+    render --preset 5 --cable 10:3 --set output_trim=-3 --output builtin-reference.wav
+check "--builtin-cabinet renders the built-in response" cmp -s builtin.wav builtin-reference.wav
+describe builtin.state >builtin.txt
+check "the state then records the built-in cabinet" grep -qx 'IRLoader filePath= fileName=4 x 12 Cabinet builtIn=1' builtin.txt
 
 # The cabinet.
 check "--no-cabinet renders" render --no-cabinet --output dry.wav
@@ -148,6 +194,8 @@ expect_failure "a missing response" 1 "missing.wav" --ir missing.wav
 expect_failure "a response that is not audio" 1 "text.wav" --ir text.wav
 expect_failure "a folder as response" 1 "folder.wav" --ir folder.wav
 expect_failure "--ir together with --no-cabinet" 2 "exclude" --ir room.wav --no-cabinet
+expect_failure "--builtin-cabinet together with --ir" 2 "exclude" --ir room.wav --builtin-cabinet
+expect_failure "--builtin-cabinet together with --no-cabinet" 2 "exclude" --no-cabinet --builtin-cabinet
 check "a preset cannot be saved into a missing folder" bash -c \
     "! '$renderer' --input di.wav --output out.wav --save-preset nowhere/p.tbxpreset 2>stderr.txt && [ \$(wc -l <stderr.txt) -eq 1 ] && grep -q 'nowhere/p.tbxpreset' stderr.txt && [ ! -e out.wav ]"
 check "a state cannot be written into a missing folder" bash -c \

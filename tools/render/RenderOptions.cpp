@@ -217,6 +217,11 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
             options.noCabinet = true;
             continue;
         }
+        if (argument == "--builtin-cabinet")
+        {
+            options.builtInCabinet = true;
+            continue;
+        }
         if (! argument.startsWith ("--"))
         {
             parsed.error = "unexpected argument '" + argument + "'";
@@ -239,8 +244,10 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         if (reader.valueOf (option, inlineValue, value, parsed.error))
             parsed.error = applyOption (options, option, value, workingDirectory);
     }
-    if (parsed.error.isEmpty() && options.noCabinet && options.impulseResponse.has_value())
-        parsed.error = "--ir and --no-cabinet exclude each other";
+    const auto cabinetChoices =
+        (options.impulseResponse.has_value() ? 1 : 0) + (options.noCabinet ? 1 : 0) + (options.builtInCabinet ? 1 : 0);
+    if (parsed.error.isEmpty() && cabinetChoices > 1)
+        parsed.error = "--ir, --no-cabinet and --builtin-cabinet exclude each other";
     return parsed;
 }
 
@@ -263,10 +270,11 @@ juce::String usageText()
            "  --save-preset FILE  save the settings as a .tbxpreset file before rendering\n"
            "  --ir FILE           convolve with this WAV or AIFF impulse response\n"
            "  --no-cabinet        take the cabinet response out of the signal path\n"
+           "  --builtin-cabinet   convolve with the built-in 4 x 12 response, whatever a state names\n"
            "  --state-in FILE     restore a saved host state block\n"
            "  --state-out FILE    write the host state block before rendering\n"
            "                      (applied in order: state, preset, preset file, --set, --cable,\n"
-           "                      --ir or --no-cabinet)\n"
+           "                      --ir, --no-cabinet or --builtin-cabinet)\n"
            "  --report            print levels, spectrum and readouts as JSON at the end\n"
            "  --list-parameters[=text|json]\n"
            "                      print every parameter (id, name, unit, range, step, default,\n"

@@ -54,6 +54,7 @@ struct RenderOptions
     std::optional<juce::File> presetFile;
     std::optional<juce::File> impulseResponse;
     bool noCabinet = false;
+    bool builtInCabinet = false;
     // Written once everything is applied, before rendering.
     std::optional<juce::File> savePreset;
     std::optional<juce::File> stateOut;

@@ -4,6 +4,6 @@
 
 namespace tubolix::render
 {
-// One JSON object with the levels, spectrum, readouts and autogain status the processor holds.
+// One JSON object with the levels, spectrum, readouts, autogain status and cabinet the processor holds.
 juce::String makeRenderReport (const TubolixAudioProcessor& processor);
 } // namespace tubolix::render

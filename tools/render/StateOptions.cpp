@@ -1,6 +1,6 @@
 #include "StateOptions.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "state/FileWriting.h"
 
 namespace tubolix::render
 {
@@ -23,36 +23,6 @@ juce::String readStateBlock (const juce::File& file, juce::MemoryBlock& block)
     if (! file.loadFileAsData (block))
         return "cannot read state " + pathOf (file);
     return {};
-}
-
-juce::String checkImpulseResponse (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return "cannot read impulse response " + pathOf (file) + ": no such file";
-
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0 || reader->sampleRate <= 0.0)
-        return "cannot read impulse response " + pathOf (file) + ": not a WAV or AIFF file with audio in it";
-    return {};
-}
-
-bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    if (file.isDirectory())
-        return false;
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (stream.failedToOpen() || ! stream.write (bytes.getData(), bytes.getSize()))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -89,11 +59,17 @@ juce::String applyCabinet (TubolixAudioProcessor& processor, const RenderOptions
     if (options.noCabinet)
         processor.clearImpulseResponse();
 
+    if (options.builtInCabinet && ! processor.loadDefaultImpulseResponse())
+        return "cannot write the built-in cabinet response to "
+               + pathOf (CabinetImpulseResponse::getBuiltInFile().getParentDirectory());
+
     if (options.impulseResponse.has_value())
     {
-        if (const auto problem = checkImpulseResponse (*options.impulseResponse); problem.isNotEmpty())
-            return problem;
-        processor.loadImpulseResponseFile (*options.impulseResponse);
+        const auto& file = *options.impulseResponse;
+        if (! file.existsAsFile())
+            return "cannot read impulse response " + pathOf (file) + ": no such file";
+        if (! processor.loadImpulseResponseFile (file))
+            return "cannot read impulse response " + pathOf (file) + ": not a WAV or AIFF file with audio in it";
     }
     return {};
 }
@@ -107,7 +83,7 @@ juce::String writeStateFiles (TubolixAudioProcessor& processor, const RenderOpti
     {
         juce::MemoryBlock block;
         processor.getStateInformation (block);
-        if (! writeBytes (*options.stateOut, block))
+        if (! replaceFileContents (*options.stateOut, block.getData(), block.getSize()))
             return "cannot write state " + pathOf (*options.stateOut);
     }
     return {};

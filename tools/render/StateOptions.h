@@ -13,8 +13,8 @@ juce::String checkFactoryPreset (const TubolixAudioProcessor& processor, const R
 // --state-in, --preset, --preset-file, in that order.
 juce::String applyStateAndPresets (TubolixAudioProcessor& processor, const RenderOptions& options);
 
-// --ir or --no-cabinet. A chosen response finishes loading when the render prepares the processor,
-// so it sounds from the first sample on.
+// --ir, --no-cabinet or --builtin-cabinet. A chosen response finishes loading when the render
+// prepares the processor, so it sounds from the first sample on.
 juce::String applyCabinet (TubolixAudioProcessor& processor, const RenderOptions& options);
 
 // --save-preset and --state-out, each written completely or not at all.
