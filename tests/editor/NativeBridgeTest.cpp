@@ -243,6 +243,19 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
         other.clearImpulseResponse();
         other.getStateInformation (session);
     }
+    // One whose response file has gone, with no copy to stand in: no cabinet plays.
+    juce::MemoryBlock cabinetGone;
+    {
+        TubolixAudioProcessor other;
+        other.getParameters().getParameter (Parameters::inputDest.id)->setValueNotifyingHost (1.0f);
+        other.getStateInformation (cabinetGone);
+        auto document = juce::AudioProcessor::getXmlFromBinary (cabinetGone.getData(), (int) cabinetGone.getSize());
+        auto* irLoader = document->getChildByName ("IRLoader");
+        irLoader->removeAttribute ("builtIn");
+        irLoader->setAttribute ("filePath", "/nonexistent/tubolix/cab.wav");
+        irLoader->setAttribute ("fileName", "cab.wav");
+        juce::AudioProcessor::copyXmlToBinary (*document, cabinetGone);
+    }
 
     const struct
     {
@@ -266,6 +279,9 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
         { "the cabinet comes back without the page",
           [&] { processor.loadDefaultImpulseResponse(); },
           { "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(true, '4 x 12 Cabinet'); }" } },
+        { "a host restores a state whose response cannot come back",
+          [&] { processor.setStateInformation (cabinetGone.getData(), (int) cabinetGone.getSize()); },
+          { "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }" } },
     };
 
     bridge.pushStateChanges();
