@@ -1,6 +1,7 @@
 #include "state/PresetFiles.h"
 
 #include "state/FileChecks.h"
+#include "state/FileWriting.h"
 #include "state/XmlSafety.h"
 
 namespace tubolix
@@ -26,19 +27,10 @@ juce::File getPresetsFolder (const juce::File& applicationDataFolder)
 
 bool writePresetFile (const juce::File& file, const juce::String& text)
 {
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    juce::MemoryOutputStream bytes;
+    if (! bytes.writeText (text, false, false, "\r\n"))
         return false;
-
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (stream.failedToOpen() || ! stream.writeText (text, false, false, "\r\n"))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return replaceFileContents (file, bytes.getData(), bytes.getDataSize());
 }
 
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)

@@ -1,16 +1,14 @@
 #include "parameters/ParameterTable.h"
+#include "state/FileSizeLimit.h"
 #include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <thread>
-
-#include <sys/resource.h>
 
 namespace tubolix::test
 {
@@ -101,29 +99,6 @@ public:
 
 private:
     std::optional<std::string> previous;
-};
-
-// Files written by this process stop growing at the given size, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        ::setrlimit (RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "state/PresetFiles.h"
 #include "parameters/ParameterTable.h"
+#include "state/FileSizeLimit.h"
 #include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,22 @@ TEST (PresetFiles, SavingOverAnExistingPresetReplacesIt)
     TubolixAudioProcessor processor;
     ASSERT_TRUE (processor.savePresetToFile (file));
     EXPECT_EQ (file.loadFileAsString(), processor.createPresetText());
+}
+
+TEST (PresetFiles, ASaveThatStopsShortLeavesTheOldPresetWhole)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("Lead.tbxpreset");
+    TubolixAudioProcessor processor;
+    ASSERT_TRUE (processor.savePresetToFile (file));
+    const auto saved = file.loadFileAsString();
+
+    {
+        const FileSizeLimit fullDisk (64);
+        EXPECT_FALSE (processor.savePresetToFile (file));
+    }
+    EXPECT_EQ (file.loadFileAsString(), saved);
+    EXPECT_EQ (filesIn (scratch.folder), juce::StringArray ("Lead.tbxpreset")); // nothing half-written beside it
 }
 
 TEST (PresetFiles, AFailedSaveLeavesNothingBehind)
