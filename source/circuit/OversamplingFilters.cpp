@@ -4,16 +4,16 @@ namespace tubolix
 {
 namespace
 {
-struct StageSpecification
+struct HalfbandStageDesign
 {
     float transitionWidth;
     float stopbandDecibels;
 };
 
-constexpr std::array<StageSpecification, kMaxOversamplingStages> kUpStages {
+constexpr std::array<HalfbandStageDesign, kMaxOversamplingStages> kUpStages {
     { { 0.05f, -90.0f }, { 0.1f, -80.0f }, { 0.1f, -70.0f } }
 };
-constexpr std::array<StageSpecification, kMaxOversamplingStages> kDownStages {
+constexpr std::array<HalfbandStageDesign, kMaxOversamplingStages> kDownStages {
     { { 0.02f, -90.0f }, { 0.1f, -75.0f }, { 0.1f, -65.0f } }
 };
 } // namespace
