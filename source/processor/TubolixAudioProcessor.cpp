@@ -2,7 +2,6 @@
 
 #include "circuit/BlockMath.h"
 #include "circuit/RoutingMix.h"
-#include "editor/TubolixAudioProcessorEditor.h"
 #include "parameters/ParameterLayout.h"
 #include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
@@ -202,11 +201,6 @@ void TubolixAudioProcessor::copyCabinetTap (const juce::AudioBuffer<float>& buff
         tap.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 }
 
-juce::AudioProcessorEditor* TubolixAudioProcessor::createEditor()
-{
-    return new TubolixAudioProcessorEditor (*this);
-}
-
 void TubolixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     stateDocument.writeState (destination);
@@ -274,8 +268,3 @@ void TubolixAudioProcessor::clearImpulseResponse()
     cabinet.clearImpulseResponse();
 }
 } // namespace tubolix
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new tubolix::TubolixAudioProcessor();
-}

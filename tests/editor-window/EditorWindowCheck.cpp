@@ -8,6 +8,7 @@
 #include "editor/PageScripts.h"
 #include "editor/TubolixAudioProcessorEditor.h"
 #include "parameters/ParameterTable.h"
+#include "plugin/TubolixPlugin.h"
 #include "processor/TubolixAudioProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -491,7 +492,7 @@ private:
     juce::File screenshot;
     std::function<void (int)> finished;
     CapturedLog log;
-    TubolixAudioProcessor processor;
+    TubolixPlugin processor;
     std::unique_ptr<TubolixAudioProcessorEditor> editor;
     std::unique_ptr<PageWatcher> watcher;
     int initialWidth = 0;

@@ -1,5 +1,5 @@
 #include "editor/TubolixAudioProcessorEditor.h"
-#include "processor/TubolixAudioProcessor.h"
+#include "plugin/TubolixPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
         return bounds;
     }
 
-    TubolixAudioProcessor processor;
+    TubolixPlugin processor;
     std::unique_ptr<TubolixAudioProcessorEditor> editor { dynamic_cast<TubolixAudioProcessorEditor*> (
         processor.createEditor()) };
 };
