@@ -54,7 +54,7 @@ void processBlock (benchmark::State& state)
     if (drive == extremeGain)
         driveToExtremes (parameters);
     if (scenario == withoutCabinet)
-        processor.clearImpulseResponse();
+        processor.getCabinet().clearImpulseResponse();
     if (scenario == patchedLoop)
     {
         processor.getRouting().setConnection (2, 5, true);

@@ -52,7 +52,7 @@ juce::var NativeBridge::loadPreset (const juce::Array<juce::var>& arguments)
     const auto index = integerArgument (arguments[0]);
     juce::Logger::writeToLog ("loadPreset called with index: " + juce::String (index));
 
-    const auto hints = processor.applyFactoryPreset (index);
+    const auto hints = processor.getPresets().applyFactoryPreset (index);
     return "{\"expandCircuitPanel\":" + juce::String (hints.expandCircuitPanel ? "true" : "false")
            + ",\"expandPatchbayPanel\":" + juce::String (hints.expandPatchbayPanel ? "true" : "false")
            + ",\"inputDest\":" + juce::String (hints.inputDest) + "}";
@@ -71,7 +71,7 @@ juce::var NativeBridge::getInputDest() const
 juce::var NativeBridge::clearIR()
 {
     juce::Logger::writeToLog ("clearIR called");
-    processor.clearImpulseResponse();
+    processor.getCabinet().clearImpulseResponse();
     pushIRStatus();
     return true;
 }
@@ -79,7 +79,7 @@ juce::var NativeBridge::clearIR()
 juce::var NativeBridge::loadDefaultIR()
 {
     juce::Logger::writeToLog ("loadDefaultIR called");
-    processor.loadDefaultImpulseResponse();
+    processor.getCabinet().loadDefaultImpulseResponse();
     pushIRStatus();
     return true;
 }
@@ -92,7 +92,7 @@ juce::var NativeBridge::getIRStatus()
     // is called; in ASCII, since JUCE's Linux browser process garbles any other character.
     const auto asciiJson =
         juce::JSON::FormatOptions {}.withEncoding (juce::JSON::Encoding::ascii).withSpacing (juce::JSON::Spacing::none);
-    const auto status = processor.getCabinetStatus();
+    const auto status = processor.getCabinet().getStatus();
     return "{\"loaded\":" + juce::String (status.isLoaded() ? "true" : "false")
            + ",\"fileName\":" + juce::JSON::toString (status.fileName, asciiJson) + "}";
 }
@@ -103,7 +103,7 @@ void NativeBridge::savePresetChosen (const juce::File& chosen)
         return;
 
     const auto presetFile = presetFileForSaving (chosen);
-    if (! processor.savePresetToFile (presetFile))
+    if (! processor.getPresets().saveToFile (presetFile))
     {
         juce::Logger::writeToLog ("Failed to save user preset");
         return;
@@ -118,7 +118,7 @@ void NativeBridge::loadPresetChosen (const juce::File& chosen)
     if (! chosen.existsAsFile())
         return;
 
-    if (! processor.loadPresetFromFile (chosen))
+    if (! processor.getPresets().loadFromFile (chosen))
     {
         juce::Logger::writeToLog ("Failed to load user preset");
         return;
@@ -135,7 +135,7 @@ void NativeBridge::impulseResponseChosen (const juce::File& chosen)
 
     // The processor turns away what it could not play (a device, a pipe, a file that does not
     // decode); the page keeps showing the cabinet that still plays.
-    if (! processor.loadImpulseResponseFile (chosen))
+    if (! processor.getCabinet().loadImpulseResponseFile (chosen))
     {
         juce::Logger::writeToLog ("Failed to load IR file: " + chosen.getFullPathName());
         return;
@@ -154,7 +154,7 @@ void NativeBridge::pushStateChanges()
 void NativeBridge::pushIRStatus()
 {
     pageSync.cabinetShown();
-    const auto status = processor.getCabinetStatus();
+    const auto status = processor.getCabinet().getStatus();
     pushScript (PageScripts::updateIRStatus (status.isLoaded(), status.fileName));
 }
 } // namespace tubolix

@@ -51,7 +51,7 @@ PageSync::Patch PageSync::currentPatch() const
 
 PageSync::Cabinet PageSync::currentCabinet() const
 {
-    const auto status = processor.getCabinetStatus();
+    const auto status = processor.getCabinet().getStatus();
     return { status.isLoaded(), status.fileName };
 }
 } // namespace tubolix

@@ -3,6 +3,7 @@
 #include "editor/BrowserHelperProcess.h"
 #include "editor/EditorResources.h"
 #include "processor/TubolixAudioProcessor.h"
+#include "state/PresetFiles.h"
 
 namespace tubolix
 {
@@ -194,7 +195,7 @@ juce::var TubolixAudioProcessorEditor::finalizeResize()
 juce::var TubolixAudioProcessorEditor::showSavePresetDialog()
 {
     juce::Logger::writeToLog ("showSavePresetDialog called");
-    launchFileChooser ("Save Preset", TubolixAudioProcessor::getPresetsFolder(), kPresetFilePattern,
+    launchFileChooser ("Save Preset", getPresetsFolder(), kPresetFilePattern,
                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                        [this] (const juce::File& chosen) { bridge.savePresetChosen (chosen); });
     return true;
@@ -203,7 +204,7 @@ juce::var TubolixAudioProcessorEditor::showSavePresetDialog()
 juce::var TubolixAudioProcessorEditor::showLoadPresetDialog()
 {
     juce::Logger::writeToLog ("showLoadPresetDialog called");
-    launchFileChooser ("Load Preset", TubolixAudioProcessor::getPresetsFolder(), kPresetFilePattern,
+    launchFileChooser ("Load Preset", getPresetsFolder(), kPresetFilePattern,
                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                        [this] (const juce::File& chosen) { bridge.loadPresetChosen (chosen); });
     return true;

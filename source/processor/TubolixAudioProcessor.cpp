@@ -5,7 +5,6 @@
 #include "parameters/ParameterLayout.h"
 #include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
-#include "state/PresetFiles.h"
 
 namespace tubolix
 {
@@ -27,8 +26,7 @@ TubolixAudioProcessor::TubolixAudioProcessor()
     , biasAdjust (rawParameter (parameters, Parameters::biasAdjust))
     , oversampling (rawParameter (parameters, Parameters::oversampling))
 {
-    factoryPresets = buildFactoryPresets();
-    loadDefaultImpulseResponse();
+    cabinet.loadDefaultImpulseResponse();
     latencyWatch.startTimer (kLatencyWatchIntervalMs);
 }
 
@@ -216,55 +214,5 @@ bool TubolixAudioProcessor::restoreStateInformation (const void* data, int sizeI
     const auto restored = stateDocument.restoreState (data, sizeInBytes);
     reportLatency();
     return restored;
-}
-
-juce::String TubolixAudioProcessor::createPresetText()
-{
-    return stateDocument.createPresetText();
-}
-
-bool TubolixAudioProcessor::loadPresetDocument (const juce::XmlElement& document)
-{
-    const auto loaded = stateDocument.loadPresetDocument (document);
-    reportLatency();
-    return loaded;
-}
-
-juce::File TubolixAudioProcessor::getPresetsFolder()
-{
-    return tubolix::getPresetsFolder();
-}
-
-bool TubolixAudioProcessor::savePresetToFile (const juce::File& file)
-{
-    return writePresetFile (file, createPresetText());
-}
-
-bool TubolixAudioProcessor::loadPresetFromFile (const juce::File& file)
-{
-    const auto document = readPresetFile (file);
-    return document != nullptr && loadPresetDocument (*document);
-}
-
-FactoryPresetHints TubolixAudioProcessor::applyFactoryPreset (int index)
-{
-    if (index < 0 || index >= (int) factoryPresets.size())
-        return {};
-    return tubolix::applyFactoryPreset (factoryPresets[(size_t) index], parameters, routing);
-}
-
-bool TubolixAudioProcessor::loadDefaultImpulseResponse()
-{
-    return cabinet.loadDefaultImpulseResponse();
-}
-
-bool TubolixAudioProcessor::loadImpulseResponseFile (const juce::File& file)
-{
-    return cabinet.loadImpulseResponseFile (file);
-}
-
-void TubolixAudioProcessor::clearImpulseResponse()
-{
-    cabinet.clearImpulseResponse();
 }
 } // namespace tubolix

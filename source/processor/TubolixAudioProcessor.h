@@ -11,7 +11,7 @@
 #include "processor/SpectrumAnalyser.h"
 #include "processor/SupplyReadouts.h"
 #include "state/CabinetImpulseResponse.h"
-#include "state/FactoryPresets.h"
+#include "state/Presets.h"
 #include "state/StateDocument.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,28 +49,11 @@ public:
     // setStateInformation that tells whether the block was taken (false: refused, nothing changed).
     bool restoreStateInformation (const void* data, int sizeInBytes);
 
-    // The preset document: rendered as text for a preset file, or applied from a parsed file.
-    juce::String createPresetText();
-    bool loadPresetDocument (const juce::XmlElement& document);
-
-    // User preset files (message thread).
-    static juce::File getPresetsFolder();
-    bool savePresetToFile (const juce::File& file);
-    bool loadPresetFromFile (const juce::File& file);
-
-    // Factory presets; an index outside the list changes nothing and answers false, false, 0.
-    FactoryPresetHints applyFactoryPreset (int index);
-    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
-
-    // The cabinet impulse response (any thread but the audio thread). The loads answer false,
-    // changing nothing, when there is no playable response to load.
-    bool loadDefaultImpulseResponse();
-    bool loadImpulseResponseFile (const juce::File& file);
-    void clearImpulseResponse();
-    bool isIRLoaded() const noexcept { return cabinet.isLoaded(); }
-    CabinetStatus getCabinetStatus() const { return cabinet.getStatus(); }
-    juce::String getIRFileName() const { return cabinet.getStatus().fileName; }
-    juce::String getIRFilePath() const { return cabinet.getStatus().filePath; }
+    // The cabinet's impulse response (any thread but the audio thread) and the presets (message thread).
+    CabinetImpulseResponse& getCabinet() noexcept { return cabinet; }
+    const CabinetImpulseResponse& getCabinet() const noexcept { return cabinet; }
+    Presets& getPresets() noexcept { return presets; }
+    const Presets& getPresets() const noexcept { return presets; }
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     RoutingMatrix& getRouting() noexcept { return routing; }
@@ -123,8 +106,8 @@ private:
     SpectrumAnalyser spectrum;
     SupplyReadouts readouts;
     CabinetImpulseResponse cabinet;
-    std::vector<FactoryPreset> factoryPresets;
     StateDocument stateDocument { parameters, routing, cabinet };
+    Presets presets { stateDocument, parameters, routing, [this] { reportLatency(); } };
 
     const std::atomic<float>& bypass;
     const std::atomic<float>& autogainSwitch;

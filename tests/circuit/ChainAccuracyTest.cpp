@@ -68,12 +68,12 @@ std::vector<SettingsCase> settingsCases()
          });
     add ("master just past 10", [] (auto& s) { s.masterVolume = 10.1f; });
 
-    for (int preset = 0; preset < (int) harness.processor.getFactoryPresets().size(); ++preset)
+    for (int preset = 0; preset < (int) harness.processor.getPresets().getFactoryPresets().size(); ++preset)
     {
-        harness.processor.applyFactoryPreset (preset);
-        cases.push_back (
-            { "factory preset " + harness.processor.getFactoryPresets()[(size_t) preset].name.toStdString(),
-              CircuitControls (harness.processor.getParameters()).read() });
+        harness.processor.getPresets().applyFactoryPreset (preset);
+        cases.push_back ({ "factory preset "
+                               + harness.processor.getPresets().getFactoryPresets()[(size_t) preset].name.toStdString(),
+                           CircuitControls (harness.processor.getParameters()).read() });
     }
     return cases;
 }

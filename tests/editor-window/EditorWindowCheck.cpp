@@ -277,7 +277,7 @@ private:
     bool pageShowsTheImpulseResponseStatus()
     {
         // The label only changes from its default text once the page has the answer of getIRStatus.
-        return page()["irLabel"].toString() == processor.getIRFileName();
+        return page()["irLabel"].toString() == processor.getCabinet().getStatus().fileName;
     }
 
     bool pageKnowsEveryRelayAndFunction()
@@ -365,8 +365,8 @@ private:
         require (probes["tooFewArguments"] == juce::var (false), "setRouting with one argument to answer false");
 
         const auto status = juce::JSON::parse (probes["irStatus"].toString());
-        require ((bool) status.getProperty ("loaded", false) == processor.isIRLoaded()
-                     && status.getProperty ("fileName", {}).toString() == processor.getIRFileName(),
+        require ((bool) status.getProperty ("loaded", false) == processor.getCabinet().isLoaded()
+                     && status.getProperty ("fileName", {}).toString() == processor.getCabinet().getStatus().fileName,
                  "getIRStatus to answer the processor's status, got " + probes["irStatus"].toString());
 
         // Unscaled: the content size becomes the window size, within the limits.
@@ -391,7 +391,7 @@ private:
             TubolixAudioProcessor saved;
             saved.getRouting().setConnection (3, 7, true);
             saved.getParameters().getParameter (Parameters::inputDest.id)->setValueNotifyingHost (4.0f / 11.0f);
-            saved.clearImpulseResponse();
+            saved.getCabinet().clearImpulseResponse();
             juce::MemoryBlock state;
             saved.getStateInformation (state);
             processor.setStateInformation (state.getData(), (int) state.getSize());
@@ -416,8 +416,8 @@ private:
             return false;
 
         require (page()["title"].toString() != "pwned", "a file name never to run script in the page");
-        editor->getWebView()->evaluateJavascript (
-            PageScripts::updateIRStatus (processor.isIRLoaded(), processor.getIRFileName()));
+        editor->getWebView()->evaluateJavascript (PageScripts::updateIRStatus (
+            processor.getCabinet().isLoaded(), processor.getCabinet().getStatus().fileName));
         return true;
     }
 

@@ -186,7 +186,7 @@ TEST_F (NativeBridgeFixture, IRStatusIsValidJsonForEveryName)
     {
         const auto file = response.getFile().getSiblingFile (name);
         ASSERT_TRUE (response.getFile().copyFileTo (file));
-        processor.loadImpulseResponseFile (file);
+        processor.getCabinet().loadImpulseResponseFile (file);
         file.deleteFile();
 
         const auto answer = bridge.getIRStatus().toString();
@@ -202,7 +202,7 @@ TEST_F (NativeBridgeFixture, IRStatusIsValidJsonForEveryName)
 TEST_F (NativeBridgeFixture, ClearIRTakesTheCabinetOutAndTellsThePage)
 {
     EXPECT_EQ (bridge.clearIR(), juce::var (true));
-    EXPECT_FALSE (processor.isIRLoaded());
+    EXPECT_FALSE (processor.getCabinet().isLoaded());
     EXPECT_EQ (pushed, juce::StringArray (
                            "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }"));
     EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":false,\"fileName\":\"\"}"));
@@ -214,8 +214,8 @@ TEST_F (NativeBridgeFixture, LoadDefaultIRBringsTheBuiltInCabinetBackAndTellsThe
     pushed.clear();
 
     EXPECT_EQ (bridge.loadDefaultIR(), juce::var (true));
-    EXPECT_TRUE (processor.isIRLoaded());
-    EXPECT_EQ (processor.getIRFileName(), CabinetImpulseResponse::kBuiltInName);
+    EXPECT_TRUE (processor.getCabinet().isLoaded());
+    EXPECT_EQ (processor.getCabinet().getStatus().fileName, CabinetImpulseResponse::kBuiltInName);
     EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.updateIRStatus === 'function') { "
                                           "window.updateIRStatus(true, '4 x 12 Cabinet'); }"));
     EXPECT_EQ (bridge.getIRStatus(), juce::var ("{\"loaded\":true,\"fileName\":\"4 x 12 Cabinet\"}"));
@@ -240,7 +240,7 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
         TubolixAudioProcessor other;
         other.getRouting().setConnection (3, 7, true);
         other.getParameters().getParameter (Parameters::inputDest.id)->setValueNotifyingHost (3.0f / 11.0f);
-        other.clearImpulseResponse();
+        other.getCabinet().clearImpulseResponse();
         other.getStateInformation (session);
     }
     // One whose response file has gone, with no copy to stand in: no cabinet plays.
@@ -268,7 +268,7 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
           { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([[3,7]], 3); }",
             "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }" } },
         { "a factory preset replaces the patch",
-          [&] { processor.applyFactoryPreset (5); },
+          [&] { processor.getPresets().applyFactoryPreset (5); },
           { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([[2,5],[4,7]], 0); }" } },
         { "the page loads a factory preset",
           [&] { bridge.loadPreset (args ({ 6 })); },
@@ -277,7 +277,7 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
           [&] { setPlain (Parameters::inputDest, 11.0f); },
           { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 11); }" } },
         { "the cabinet comes back without the page",
-          [&] { processor.loadDefaultImpulseResponse(); },
+          [&] { processor.getCabinet().loadDefaultImpulseResponse(); },
           { "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(true, '4 x 12 Cabinet'); }" } },
         { "a host restores a state whose response cannot come back",
           [&] { processor.setStateInformation (cabinetGone.getData(), (int) cabinetGone.getSize()); },
@@ -423,8 +423,8 @@ TEST_F (DialogFixture, AChosenImpulseResponseLoadsAndTheNameReachesThePageIntact
     LogCapture log;
     bridge.impulseResponseChosen (file);
 
-    EXPECT_TRUE (processor.isIRLoaded());
-    EXPECT_EQ (processor.getIRFilePath(), file.getFullPathName());
+    EXPECT_TRUE (processor.getCabinet().isLoaded());
+    EXPECT_EQ (processor.getCabinet().getStatus().filePath, file.getFullPathName());
     EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.updateIRStatus === 'function') { "
                                           "window.updateIRStatus(true, 'Mike\\'s R\\u00e4um.wav'); }"));
     EXPECT_TRUE (log.mentions (file.getFullPathName())) << log.lines.joinIntoString (" | ");

@@ -1,4 +1,4 @@
-// libFuzzer target: the text of a preset file, parsed as loadPresetFromFile parses it and applied.
+// libFuzzer target: the text of a preset file, parsed as Presets::loadFromFile parses it and applied.
 #include "FuzzFixture.h"
 #include "state/PresetFiles.h"
 
@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     auto& processor = tubolix::fuzz::processor();
     if (const auto document = tubolix::parsePresetDocument (data, size))
-        processor.loadPresetDocument (*document);
+        processor.getPresets().loadPresetDocument (*document);
     tubolix::fuzz::checkConsistent (processor);
     return 0;
 }

@@ -36,10 +36,10 @@ juce::AudioBuffer<float> renderSine (TubolixAudioProcessor& processor)
 // impulse response chosen from a file.
 void dressAsSession (TubolixAudioProcessor& processor, int factoryPreset, const juce::File& impulseResponse)
 {
-    processor.applyFactoryPreset (factoryPreset);
+    processor.getPresets().applyFactoryPreset (factoryPreset);
     processor.getRouting().setConnection (10, factoryPreset % kNumCircuitNodes, true);
     setPlain (processor, Parameters::outputTrim, -1.5f * (float) factoryPreset);
-    processor.loadImpulseResponseFile (impulseResponse);
+    processor.getCabinet().loadImpulseResponseFile (impulseResponse);
 }
 
 class HostState : public ::testing::Test
@@ -53,7 +53,7 @@ protected:
 
 TEST_F (HostState, EveryFactoryPresetSessionSavesRestoresAndSavesAgainByteForByte)
 {
-    const auto numPresets = (int) TubolixAudioProcessor().getFactoryPresets().size();
+    const auto numPresets = (int) TubolixAudioProcessor().getPresets().getFactoryPresets().size();
     ASSERT_EQ (numPresets, 7);
 
     for (int preset = 0; preset < numPresets; ++preset)
@@ -90,7 +90,7 @@ TEST_F (HostState, RestoringOnTheMessageThreadWhileBlocksRunEndsInTheLastRestore
         TubolixAudioProcessor session;
         dressAsSession (session, preset, impulseResponse);
         if (preset % 3 == 1)
-            session.clearImpulseResponse(); // a state without a cabinet
+            session.getCabinet().clearImpulseResponse(); // a state without a cabinet
         states.push_back (stateOf (session));
     }
     TubolixAudioProcessor untouched;

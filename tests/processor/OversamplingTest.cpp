@@ -25,7 +25,7 @@ void prepareAt (ProcessorHarness& harness, int choice, int block = kBlock)
 void makeLinear (ProcessorHarness& harness)
 {
     harness.set ("input_dest", 11.0f);
-    harness.processor.clearImpulseResponse();
+    harness.processor.getCabinet().clearImpulseResponse();
 }
 
 // The whole input through the processor in blocks; the main output and every bus, concatenated.
@@ -149,7 +149,7 @@ TEST (Oversampling, PatchbayAndNodeBusesSoundTheSameAtEveryFactor)
         layout.outputBuses.getReference (4) = juce::AudioChannelSet::disabled();
         EXPECT_TRUE (harness.processor.setBusesLayout (layout));
         harness.set ("preamp_gain", 0.0f);
-        harness.processor.clearImpulseResponse();
+        harness.processor.getCabinet().clearImpulseResponse();
         harness.processor.getRouting().setConnection (2, 5, true);
         harness.processor.getRouting().setConnection (5, 2, true);
         harness.processor.getRouting().setConnection (0, 9, true);
@@ -195,7 +195,7 @@ TEST (Oversampling, CutsTheAliasesOfADrivenTone)
     auto aliasLevel = [&] (int choice)
     {
         ProcessorHarness harness (kRate, kBlock);
-        harness.processor.clearImpulseResponse();
+        harness.processor.getCabinet().clearImpulseResponse();
         prepareAt (harness, choice);
         const auto output = render (harness, input);
         const auto* tail = output.getReadPointer (0, 8 * kBlock);
@@ -228,7 +228,7 @@ TEST (Oversampling, AutogainMetersAndSpectrumWorkAtEveryFactor)
     auto readAt = [&] (int choice)
     {
         ProcessorHarness harness (kRate, kBlock);
-        harness.processor.clearImpulseResponse();
+        harness.processor.getCabinet().clearImpulseResponse();
         harness.set ("autogain", 1.0f);
         prepareAt (harness, choice);
         render (harness, input);

@@ -201,9 +201,9 @@ TEST (CabinetImpulseResponse, ANewProcessorUsesTheBuiltInResponseWrittenToTheTem
     file.deleteFile();
 
     TubolixAudioProcessor processor;
-    EXPECT_TRUE (processor.isIRLoaded());
-    EXPECT_EQ (processor.getIRFileName(), "4 x 12 Cabinet");
-    EXPECT_EQ (processor.getIRFilePath(), "");
+    EXPECT_TRUE (processor.getCabinet().isLoaded());
+    EXPECT_EQ (processor.getCabinet().getStatus().fileName, "4 x 12 Cabinet");
+    EXPECT_EQ (processor.getCabinet().getStatus().filePath, "");
 
     EXPECT_EQ (file.getFileName(), "Tubolix_default_ir.wav");
     EXPECT_EQ (file.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
@@ -236,7 +236,7 @@ TEST (CabinetImpulseResponse, AnotherResponseLeftInTheTemporaryFolderNeverPlaysI
     // What an older or foreign copy might have left under the built-in response's file name.
     ASSERT_TRUE (writeWav (CabinetImpulseResponse::getBuiltInFile(), { 1.0f, 0.0f, 0.0f, 0.0f }));
     TubolixAudioProcessor another;
-    EXPECT_EQ (another.getIRFileName(), CabinetImpulseResponse::kBuiltInName);
+    EXPECT_EQ (another.getCabinet().getStatus().fileName, CabinetImpulseResponse::kBuiltInName);
     const auto played = render (another);
 
     for (size_t i = 0; i < expected.size(); ++i)
@@ -255,7 +255,7 @@ TEST (CabinetImpulseResponse, AWriteThatStopsShortLeavesTheBuiltInFileWhole)
     {
         const FileSizeLimit fullDisk (4096);
         TubolixAudioProcessor second;
-        EXPECT_TRUE (second.isIRLoaded()); // the older, whole file still serves
+        EXPECT_TRUE (second.getCabinet().isLoaded()); // the older, whole file still serves
     }
 
     juce::MemoryBlock written;
@@ -270,9 +270,9 @@ TEST (CabinetImpulseResponse, TheCabinetShapesTheOutputAndClearingTakesItOut)
 {
     TubolixAudioProcessor withCabinet;
     TubolixAudioProcessor cleared;
-    cleared.clearImpulseResponse();
-    EXPECT_FALSE (cleared.isIRLoaded());
-    EXPECT_EQ (cleared.getIRFileName(), "");
+    cleared.getCabinet().clearImpulseResponse();
+    EXPECT_FALSE (cleared.getCabinet().isLoaded());
+    EXPECT_EQ (cleared.getCabinet().getStatus().fileName, "");
     prepare (withCabinet);
     prepare (cleared);
 
@@ -303,13 +303,13 @@ TEST (CabinetImpulseResponse, ALoadedResponseIsActiveFromTheFirstBlockAfterPrepa
     ASSERT_TRUE (writeWav (file, { 1.0f, 0.0f, 0.0f, 0.0f }));
 
     TubolixAudioProcessor loaded;
-    loaded.loadImpulseResponseFile (file);
-    EXPECT_TRUE (loaded.isIRLoaded());
-    EXPECT_EQ (loaded.getIRFileName(), "Mic'd \"dry\" cab.wav");
-    EXPECT_EQ (loaded.getIRFilePath(), file.getFullPathName());
+    loaded.getCabinet().loadImpulseResponseFile (file);
+    EXPECT_TRUE (loaded.getCabinet().isLoaded());
+    EXPECT_EQ (loaded.getCabinet().getStatus().fileName, "Mic'd \"dry\" cab.wav");
+    EXPECT_EQ (loaded.getCabinet().getStatus().filePath, file.getFullPathName());
 
     TubolixAudioProcessor cleared;
-    cleared.clearImpulseResponse();
+    cleared.getCabinet().clearImpulseResponse();
     prepare (loaded);
     prepare (cleared);
 
@@ -331,10 +331,10 @@ TEST (CabinetImpulseResponse, FoldersAndMissingFilesChangeNothing)
     TubolixAudioProcessor processor;
     for (const auto& file : { scratch.folder, scratch.file ("missing.wav"), juce::File() })
     {
-        processor.loadImpulseResponseFile (file);
-        EXPECT_TRUE (processor.isIRLoaded());
-        EXPECT_EQ (processor.getIRFileName(), "4 x 12 Cabinet");
-        EXPECT_EQ (processor.getIRFilePath(), "");
+        processor.getCabinet().loadImpulseResponseFile (file);
+        EXPECT_TRUE (processor.getCabinet().isLoaded());
+        EXPECT_EQ (processor.getCabinet().getStatus().fileName, "4 x 12 Cabinet");
+        EXPECT_EQ (processor.getCabinet().getStatus().filePath, "");
     }
 }
 
@@ -364,10 +364,10 @@ TEST (CabinetImpulseResponse, AFileWithoutPlayableAudioIsTurnedAwayAndTheCabinet
     for (const auto& file : { text, empty, noFrames, lying })
     {
         TubolixAudioProcessor processor;
-        EXPECT_FALSE (processor.loadImpulseResponseFile (file)) << file.getFileName();
-        EXPECT_TRUE (processor.isIRLoaded()) << file.getFileName();
-        EXPECT_EQ (processor.getIRFileName(), "4 x 12 Cabinet") << file.getFileName();
-        EXPECT_EQ (processor.getIRFilePath(), "") << file.getFileName();
+        EXPECT_FALSE (processor.getCabinet().loadImpulseResponseFile (file)) << file.getFileName();
+        EXPECT_TRUE (processor.getCabinet().isLoaded()) << file.getFileName();
+        EXPECT_EQ (processor.getCabinet().getStatus().fileName, "4 x 12 Cabinet") << file.getFileName();
+        EXPECT_EQ (processor.getCabinet().getStatus().filePath, "") << file.getFileName();
     }
 }
 
@@ -386,11 +386,11 @@ TEST (CabinetImpulseResponse, TheStatusIsWholeWhateverThreadsWriteAndReadIt)
             for (int change = 0; change < 150; ++change)
             {
                 if (change % 3 == 0)
-                    processor.loadImpulseResponseFile (file);
+                    processor.getCabinet().loadImpulseResponseFile (file);
                 else if (change % 3 == 1)
-                    processor.clearImpulseResponse();
+                    processor.getCabinet().clearImpulseResponse();
                 else
-                    processor.loadDefaultImpulseResponse();
+                    processor.getCabinet().loadDefaultImpulseResponse();
             }
             finished = true;
         });
@@ -398,7 +398,7 @@ TEST (CabinetImpulseResponse, TheStatusIsWholeWhateverThreadsWriteAndReadIt)
     std::array<int, 3> seen {};
     while (! finished)
     {
-        const auto status = processor.getCabinetStatus();
+        const auto status = processor.getCabinet().getStatus();
         switch (status.source)
         {
             case CabinetStatus::Source::none:
@@ -439,11 +439,11 @@ TEST (CabinetImpulseResponse, ClearingResetsTheConvolutionSoNoOldTailSoundsAfter
 
         if (clearFirst)
         {
-            processor.clearImpulseResponse();
+            processor.getCabinet().clearImpulseResponse();
             auto passing = silentBlock (processor);
             run (processor, passing); // the reset happens here, on the audio thread
         }
-        processor.loadImpulseResponseFile (CabinetImpulseResponse::getBuiltInFile());
+        processor.getCabinet().loadImpulseResponseFile (CabinetImpulseResponse::getBuiltInFile());
         std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the loader thread takes its time
 
         // Silence in, so anything coming out is an old response's tail.

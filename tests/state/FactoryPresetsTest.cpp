@@ -64,7 +64,7 @@ struct NotificationCounter : juce::AudioProcessorListener
 TEST (FactoryPresets, SevenPresetsInTheSelectorsOrder)
 {
     TubolixAudioProcessor processor;
-    const auto& presets = processor.getFactoryPresets();
+    const auto& presets = processor.getPresets().getFactoryPresets();
     ASSERT_EQ (presets.size(), expectedPresets().size());
     for (size_t i = 0; i < presets.size(); ++i)
         EXPECT_EQ (presets[i].name, expectedPresets()[i].name);
@@ -83,7 +83,7 @@ TEST (FactoryPresets, EachPresetSetsItsControlsPatchingAndHints)
         setPlain (processor, id::inputDest, 7.0f);
         processor.getRouting().setConnection (1, 1, true);
 
-        const auto hints = processor.applyFactoryPreset (index);
+        const auto hints = processor.getPresets().applyFactoryPreset (index);
         SCOPED_TRACE (expected.name);
 
         EXPECT_FLOAT_EQ (normalised (processor, id::preampGain), onSteps (processor, id::preampGain, expected.gain));
@@ -115,7 +115,7 @@ TEST (FactoryPresets, EachPresetSetsItsControlsPatchingAndHints)
 TEST (FactoryPresets, HalfwayPositionsMeanFiveAndAHalfOrFive)
 {
     TubolixAudioProcessor processor;
-    processor.applyFactoryPreset (0);
+    processor.getPresets().applyFactoryPreset (0);
     EXPECT_NEAR (plainValue (processor, id::preampGain), 5.5f, 1.0e-5f);
     EXPECT_NEAR (plainValue (processor, id::masterVolume), 5.5f, 1.0e-5f);
     EXPECT_NEAR (plainValue (processor, id::bass), 5.0f, 1.0e-5f);
@@ -125,7 +125,7 @@ TEST (FactoryPresets, FeedbackMadnessPatchesNode10IntoNode6AndTheMixHearsIt)
 {
     TubolixAudioProcessor withPreset;
     TubolixAudioProcessor byHand;
-    withPreset.applyFactoryPreset (4);
+    withPreset.getPresets().applyFactoryPreset (4);
     for (auto* parameter : hostParametersOf (withPreset))
         hostParametersOf (byHand)[parameter->getParameterIndex()]->setValueNotifyingHost (parameter->getValue());
     byHand.getRouting().replaceConnections ({});
@@ -157,9 +157,9 @@ TEST (FactoryPresets, FeedbackMadnessPatchesNode10IntoNode6AndTheMixHearsIt)
 TEST (FactoryPresets, InitAfterNodeChaosRemovesBothCables)
 {
     TubolixAudioProcessor processor;
-    processor.applyFactoryPreset (5);
+    processor.getPresets().applyFactoryPreset (5);
     ASSERT_EQ (processor.getRouting().getConnectionCount(), 2);
-    processor.applyFactoryPreset (0);
+    processor.getPresets().applyFactoryPreset (0);
     EXPECT_EQ (processor.getRouting().getConnectionCount(), 0);
     EXPECT_TRUE (cablesOf (processor).empty());
 }
@@ -167,7 +167,7 @@ TEST (FactoryPresets, InitAfterNodeChaosRemovesBothCables)
 TEST (FactoryPresets, PlexiLikeOpensBothPanelsAndFeedsTheGuitarIntoNode2)
 {
     TubolixAudioProcessor processor;
-    const auto hints = processor.applyFactoryPreset (6);
+    const auto hints = processor.getPresets().applyFactoryPreset (6);
     EXPECT_TRUE (hints.expandCircuitPanel);
     EXPECT_TRUE (hints.expandPatchbayPanel);
     EXPECT_EQ (hints.inputDest, 2);
@@ -185,7 +185,7 @@ TEST (FactoryPresets, IndicesOutsideTheListChangeNothing)
         processor.getRouting().setConnection (2, 3, true);
         const auto before = stateOf (processor);
 
-        const auto hints = processor.applyFactoryPreset (index);
+        const auto hints = processor.getPresets().applyFactoryPreset (index);
         EXPECT_FALSE (hints.expandCircuitPanel);
         EXPECT_FALSE (hints.expandPatchbayPanel);
         EXPECT_EQ (hints.inputDest, 0);
@@ -208,17 +208,17 @@ TEST (FactoryPresets, PresetsLeaveTrimsSwitchesAndTheCabinetAlone)
         setPlain (processor, id::spectrumViz, 0.0f);
         setPlain (processor, id::inputTrim, 4.0f);
         setPlain (processor, id::outputTrim, -3.0f);
-        processor.loadImpulseResponseFile (file);
+        processor.getCabinet().loadImpulseResponseFile (file);
 
-        processor.applyFactoryPreset (index);
+        processor.getPresets().applyFactoryPreset (index);
         EXPECT_EQ (plainValue (processor, id::bypass), 1.0f);
         EXPECT_EQ (plainValue (processor, id::autogain), 1.0f);
         EXPECT_EQ (plainValue (processor, id::oversampling), 3.0f);
         EXPECT_EQ (plainValue (processor, id::spectrumViz), 0.0f);
         EXPECT_FLOAT_EQ (plainValue (processor, id::inputTrim), 4.0f);
         EXPECT_FLOAT_EQ (plainValue (processor, id::outputTrim), -3.0f);
-        EXPECT_TRUE (processor.isIRLoaded());
-        EXPECT_EQ (processor.getIRFilePath(), file.getFullPathName());
+        EXPECT_TRUE (processor.getCabinet().isLoaded());
+        EXPECT_EQ (processor.getCabinet().getStatus().filePath, file.getFullPathName());
     }
 }
 
@@ -231,7 +231,7 @@ TEST (FactoryPresets, ApplyingTwiceNotifiesTheHostOfEverySettingAgain)
     for (int pass = 0; pass < 2; ++pass)
     {
         counter.counts.clear();
-        processor.applyFactoryPreset (6);
+        processor.getPresets().applyFactoryPreset (6);
         EXPECT_EQ (counter.counts.size(), 14u) << pass;
         EXPECT_EQ (counter.total(), 14) << pass;
     }

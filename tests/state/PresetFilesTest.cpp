@@ -56,7 +56,7 @@ TEST (PresetFiles, TheDefaultFolderLivesUnderTheUsersConfigurationFolder)
     const juce::String home = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
     ::setenv ("HOME", scratch.folder.getFullPathName().toRawUTF8(), 1);
 
-    const auto folder = TubolixAudioProcessor::getPresetsFolder();
+    const auto folder = getPresetsFolder();
     ::setenv ("HOME", home.toRawUTF8(), 1);
 
     EXPECT_EQ (folder, scratch.file (".config").getChildFile ("Tubolix").getChildFile ("Presets"));
@@ -71,11 +71,11 @@ TEST (PresetFiles, SavingWritesThePresetTextWithCarriageReturnsAndNoByteOrderMar
     processor.getRouting().setConnection (10, 2, true);
 
     const auto file = scratch.file ("Lead.tbxpreset");
-    ASSERT_TRUE (processor.savePresetToFile (file));
+    ASSERT_TRUE (processor.getPresets().saveToFile (file));
 
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
-    const auto text = processor.createPresetText();
+    const auto text = processor.getPresets().createPresetText();
     EXPECT_EQ (written.toString(), text);
     EXPECT_EQ (written.getSize(), text.getNumBytesAsUTF8());
     EXPECT_NE ((juce::uint8) written[0], 0xef);
@@ -91,8 +91,8 @@ TEST (PresetFiles, SavingOverAnExistingPresetReplacesIt)
     ASSERT_TRUE (file.replaceWithText ("old content that is much longer than nothing at all"));
 
     TubolixAudioProcessor processor;
-    ASSERT_TRUE (processor.savePresetToFile (file));
-    EXPECT_EQ (file.loadFileAsString(), processor.createPresetText());
+    ASSERT_TRUE (processor.getPresets().saveToFile (file));
+    EXPECT_EQ (file.loadFileAsString(), processor.getPresets().createPresetText());
 }
 
 TEST (PresetFiles, ASaveThatStopsShortLeavesTheOldPresetWhole)
@@ -100,12 +100,12 @@ TEST (PresetFiles, ASaveThatStopsShortLeavesTheOldPresetWhole)
     ScratchFolder scratch;
     const auto file = scratch.file ("Lead.tbxpreset");
     TubolixAudioProcessor processor;
-    ASSERT_TRUE (processor.savePresetToFile (file));
+    ASSERT_TRUE (processor.getPresets().saveToFile (file));
     const auto saved = file.loadFileAsString();
 
     {
         const FileSizeLimit fullDisk (64);
-        EXPECT_FALSE (processor.savePresetToFile (file));
+        EXPECT_FALSE (processor.getPresets().saveToFile (file));
     }
     EXPECT_EQ (file.loadFileAsString(), saved);
     EXPECT_EQ (filesIn (scratch.folder), juce::StringArray ("Lead.tbxpreset")); // nothing half-written beside it
@@ -115,9 +115,9 @@ TEST (PresetFiles, AFailedSaveLeavesNothingBehind)
 {
     ScratchFolder scratch;
     TubolixAudioProcessor processor;
-    EXPECT_FALSE (processor.savePresetToFile (scratch.file ("missing").getChildFile ("Lead.tbxpreset")));
-    EXPECT_FALSE (processor.savePresetToFile (scratch.folder));
-    EXPECT_FALSE (processor.savePresetToFile (juce::File()));
+    EXPECT_FALSE (processor.getPresets().saveToFile (scratch.file ("missing").getChildFile ("Lead.tbxpreset")));
+    EXPECT_FALSE (processor.getPresets().saveToFile (scratch.folder));
+    EXPECT_FALSE (processor.getPresets().saveToFile (juce::File()));
     EXPECT_TRUE (scratch.folder.isDirectory());
     EXPECT_TRUE (filesIn (scratch.folder).isEmpty());
 }
@@ -129,22 +129,22 @@ TEST (PresetFiles, ALoadedPresetRestoresParametersAndCablesButNotTheImpulseRespo
     ASSERT_TRUE (writeWav (irFile, { 1.0f, 0.5f }));
 
     TubolixAudioProcessor source;
-    source.applyFactoryPreset (5);
+    source.getPresets().applyFactoryPreset (5);
     setPlain (source, id::inputDest, 11.0f);
     setPlain (source, id::outputTrim, 5.5f);
     source.getRouting().setConnection (10, 7, true);
     source.getRouting().setConnection (3, 10, true);
-    source.loadImpulseResponseFile (irFile);
+    source.getCabinet().loadImpulseResponseFile (irFile);
     const auto file = scratch.file ("Chaos.tbxpreset");
-    ASSERT_TRUE (source.savePresetToFile (file));
+    ASSERT_TRUE (source.getPresets().saveToFile (file));
     EXPECT_FALSE (file.loadFileAsString().contains ("IRLoader"));
 
     TubolixAudioProcessor target;
-    ASSERT_TRUE (target.loadPresetFromFile (file));
+    ASSERT_TRUE (target.getPresets().loadFromFile (file));
     EXPECT_EQ (soundOf (target), soundOf (source));
     EXPECT_EQ (target.getRouting().getConnectionCount(), 4);
-    EXPECT_TRUE (target.isIRLoaded());
-    EXPECT_EQ (target.getIRFileName(), "4 x 12 Cabinet");
+    EXPECT_TRUE (target.getCabinet().isLoaded());
+    EXPECT_EQ (target.getCabinet().getStatus().fileName, "4 x 12 Cabinet");
 }
 
 TEST (PresetFiles, LoadingKeepsALoadedImpulseResponseAndIgnoresVersionsAndIRLoader)
@@ -164,11 +164,11 @@ TEST (PresetFiles, LoadingKeepsALoadedImpulseResponseAndIgnoresVersionsAndIRLoad
                               + otherIr.getFullPathName() + "\" fileName=\"other.wav\"/></Parameters>"));
 
     TubolixAudioProcessor processor;
-    processor.loadImpulseResponseFile (irFile);
-    ASSERT_TRUE (processor.loadPresetFromFile (file));
+    processor.getCabinet().loadImpulseResponseFile (irFile);
+    ASSERT_TRUE (processor.getPresets().loadFromFile (file));
     EXPECT_FLOAT_EQ (plainValue (processor, id::middle), 9.0f);
     EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>> { { 1, 2 } }));
-    EXPECT_EQ (processor.getIRFilePath(), irFile.getFullPathName());
+    EXPECT_EQ (processor.getCabinet().getStatus().filePath, irFile.getFullPathName());
     EXPECT_FALSE (processor.getParameters().state.getChildWithName ("IRLoader").isValid());
 }
 
@@ -180,7 +180,7 @@ TEST (PresetFiles, APresetWithoutRoutingLeavesThePatchingInPlace)
 
     TubolixAudioProcessor processor;
     processor.getRouting().setConnection (6, 6, true);
-    ASSERT_TRUE (processor.loadPresetFromFile (file));
+    ASSERT_TRUE (processor.getPresets().loadFromFile (file));
     EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 1.5f);
     EXPECT_EQ (cablesOf (processor), (std::vector<std::pair<int, int>> { { 6, 6 } }));
     EXPECT_TRUE (processor.getRouting().hasFeedback());
@@ -193,7 +193,7 @@ TEST (PresetFiles, AUtf16PresetWithAByteOrderMarkLoads)
     ASSERT_TRUE (file.replaceWithText ("<Parameters><PARAM id=\"bass\" value=\"2.5\"/></Parameters>", true, true));
 
     TubolixAudioProcessor processor;
-    ASSERT_TRUE (processor.loadPresetFromFile (file));
+    ASSERT_TRUE (processor.getPresets().loadFromFile (file));
     EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 2.5f);
 }
 
@@ -206,7 +206,7 @@ TEST (PresetFiles, ALinkToAPresetLoadsLikeThePreset)
     ASSERT_TRUE (file.createSymbolicLink (link, true));
 
     TubolixAudioProcessor processor;
-    ASSERT_TRUE (processor.loadPresetFromFile (link));
+    ASSERT_TRUE (processor.getPresets().loadFromFile (link));
     EXPECT_FLOAT_EQ (plainValue (processor, id::bass), 3.5f);
 }
 
@@ -267,7 +267,7 @@ TEST (PresetFiles, WhatIsNotARegularReadablePresetIsRefusedAndChangesNothing)
         setPlain (processor, id::bass, 6.0f);
         processor.getRouting().setConnection (1, 9, true);
         const auto before = stateOf (processor);
-        EXPECT_FALSE (processor.loadPresetFromFile (file)) << file.getFullPathName();
+        EXPECT_FALSE (processor.getPresets().loadFromFile (file)) << file.getFullPathName();
         EXPECT_EQ (stateOf (processor), before) << file.getFullPathName();
     }
 }

@@ -123,7 +123,7 @@ TEST (StateDocument, ALoadedFileIsWrittenAfterTheRoutingWithPathNameAndItsBytes)
     ASSERT_TRUE (writeWav (file, { 1.0f, 0.5f, 0.25f }));
 
     TubolixAudioProcessor processor;
-    ASSERT_TRUE (processor.loadImpulseResponseFile (file));
+    ASSERT_TRUE (processor.getCabinet().loadImpulseResponseFile (file));
     const auto document = documentOf (processor);
     EXPECT_EQ (childTags (*document).back(), "IRLoader");
     EXPECT_EQ (childTags (*document)[20], "Routing");
@@ -155,7 +155,7 @@ TEST (StateDocument, ParametersRoutingAndTheImpulseResponseSurviveARoundTrip)
     source.getRouting().setConnection (10, 3, true);
     source.getRouting().setConnection (2, 10, true);
     source.getRouting().setConnection (4, 4, true);
-    source.loadImpulseResponseFile (file);
+    source.getCabinet().loadImpulseResponseFile (file);
 
     TubolixAudioProcessor target;
     ASSERT_TRUE (restore (target, stateOf (source)));
@@ -166,9 +166,9 @@ TEST (StateDocument, ParametersRoutingAndTheImpulseResponseSurviveARoundTrip)
     EXPECT_EQ (target.getRouting().getConnectionCount(), 3);
     EXPECT_TRUE (target.getRouting().hasFeedback());
     EXPECT_TRUE (target.getRouting().isFeedbackInto (4));
-    EXPECT_TRUE (target.isIRLoaded());
-    EXPECT_EQ (target.getIRFilePath(), file.getFullPathName());
-    EXPECT_EQ (target.getIRFileName(), "cab.wav");
+    EXPECT_TRUE (target.getCabinet().isLoaded());
+    EXPECT_EQ (target.getCabinet().getStatus().filePath, file.getFullPathName());
+    EXPECT_EQ (target.getCabinet().getStatus().fileName, "cab.wav");
     EXPECT_EQ (stateOf (target), stateOf (source));
 }
 
@@ -180,9 +180,9 @@ TEST (StateDocument, TheCabinetThatPlayedIsTheCabinetThatComesBack)
 
     TubolixAudioProcessor builtIn;
     TubolixAudioProcessor cleared;
-    cleared.clearImpulseResponse();
+    cleared.getCabinet().clearImpulseResponse();
     TubolixAudioProcessor chosen;
-    ASSERT_TRUE (chosen.loadImpulseResponseFile (file));
+    ASSERT_TRUE (chosen.getCabinet().loadImpulseResponseFile (file));
 
     struct Case
     {
@@ -203,17 +203,17 @@ TEST (StateDocument, TheCabinetThatPlayedIsTheCabinetThatComesBack)
         // Restored into an instance that plays something else, as a host reuses one.
         const std::function<void (TubolixAudioProcessor&)> starts[] {
             [] (TubolixAudioProcessor&) {},
-            [] (TubolixAudioProcessor& p) { p.clearImpulseResponse(); },
-            [&] (TubolixAudioProcessor& p) { p.loadImpulseResponseFile (file); },
+            [] (TubolixAudioProcessor& p) { p.getCabinet().clearImpulseResponse(); },
+            [&] (TubolixAudioProcessor& p) { p.getCabinet().loadImpulseResponseFile (file); },
         };
         for (const auto& start : starts)
         {
             TubolixAudioProcessor target;
             start (target);
             ASSERT_TRUE (restore (target, c.state)) << c.what;
-            EXPECT_EQ (target.isIRLoaded(), c.loaded) << c.what;
-            EXPECT_EQ (target.getIRFileName(), c.name) << c.what;
-            EXPECT_EQ (target.getIRFilePath(), c.path) << c.what;
+            EXPECT_EQ (target.getCabinet().isLoaded(), c.loaded) << c.what;
+            EXPECT_EQ (target.getCabinet().getStatus().fileName, c.name) << c.what;
+            EXPECT_EQ (target.getCabinet().getStatus().filePath, c.path) << c.what;
             EXPECT_EQ (stateOf (target), c.state) << c.what;
         }
     }
@@ -250,17 +250,17 @@ TEST (StateDocument, AChosenFileThatHasGoneComesBackFromTheCopyInTheState)
     ASSERT_TRUE (writeWav (file, { 1.0f, -0.6f, 0.3f, 0.2f, -0.1f }, 44100.0));
 
     TubolixAudioProcessor source;
-    ASSERT_TRUE (source.loadImpulseResponseFile (file));
+    ASSERT_TRUE (source.getCabinet().loadImpulseResponseFile (file));
     const auto saved = stateOf (source);
     const auto heard = renderTone (source);
     ASSERT_TRUE (file.deleteFile());
 
     TubolixAudioProcessor target;
-    target.clearImpulseResponse();
+    target.getCabinet().clearImpulseResponse();
     ASSERT_TRUE (restore (target, saved));
-    EXPECT_TRUE (target.isIRLoaded());
-    EXPECT_EQ (target.getIRFileName(), "Mic'd cab.wav");
-    EXPECT_EQ (target.getIRFilePath(), file.getFullPathName());
+    EXPECT_TRUE (target.getCabinet().isLoaded());
+    EXPECT_EQ (target.getCabinet().getStatus().fileName, "Mic'd cab.wav");
+    EXPECT_EQ (target.getCabinet().getStatus().filePath, file.getFullPathName());
     EXPECT_EQ (stateOf (target), saved); // saved again, it still carries the response
 
     const auto played = renderTone (target);
@@ -280,20 +280,20 @@ TEST (StateDocument, AFileTooLargeToCarryTravelsByPathOnly)
     ASSERT_GT (file.getSize(), (juce::int64) CabinetImpulseResponse::kMaximumCopySize);
 
     TubolixAudioProcessor source;
-    ASSERT_TRUE (source.loadImpulseResponseFile (file));
+    ASSERT_TRUE (source.getCabinet().loadImpulseResponseFile (file));
     const auto saved = stateOf (source);
     const auto document = documentOf (source);
     EXPECT_FALSE (document->getChildByName ("IRLoader")->hasAttribute ("fileData"));
 
     TubolixAudioProcessor withFile;
     ASSERT_TRUE (restore (withFile, saved));
-    EXPECT_EQ (withFile.getIRFilePath(), file.getFullPathName());
+    EXPECT_EQ (withFile.getCabinet().getStatus().filePath, file.getFullPathName());
 
     ASSERT_TRUE (file.deleteFile());
     TubolixAudioProcessor withoutFile;
     ASSERT_TRUE (restore (withoutFile, saved));
-    EXPECT_FALSE (withoutFile.isIRLoaded());
-    EXPECT_EQ (withoutFile.getIRFileName(), "");
+    EXPECT_FALSE (withoutFile.getCabinet().isLoaded());
+    EXPECT_EQ (withoutFile.getCabinet().getStatus().fileName, "");
 }
 
 TEST (StateDocument, ACarriedCopyThatHoldsNoPlayableResponseTurnsTheCabinetOff)
@@ -313,8 +313,8 @@ TEST (StateDocument, ACarriedCopyThatHoldsNoPlayableResponseTurnsTheCabinetOff)
             restore (processor, blockOf (documentWith ({}, "<IRLoader filePath=\"/nonexistent/tubolix/ir.wav\" "
                                                            "fileName=\"ir.wav\" fileData=\""
                                                                + copy + "\"/>"))));
-        EXPECT_FALSE (processor.isIRLoaded()) << copy.substring (0, 40);
-        EXPECT_EQ (processor.getIRFileName(), "") << copy.substring (0, 40);
+        EXPECT_FALSE (processor.getCabinet().isLoaded()) << copy.substring (0, 40);
+        EXPECT_EQ (processor.getCabinet().getStatus().fileName, "") << copy.substring (0, 40);
     }
 }
 
@@ -323,16 +323,16 @@ TEST (StateDocument, AnIRLoaderNamingAMissingFileTurnsTheCabinetOff)
     TubolixAudioProcessor processor;
     ASSERT_TRUE (restore (processor, blockOf (documentWith ({}, "<IRLoader filePath=\"/nonexistent/tubolix/ir.wav\" "
                                                                 "fileName=\"ir.wav\"/>"))));
-    EXPECT_FALSE (processor.isIRLoaded());
+    EXPECT_FALSE (processor.getCabinet().isLoaded());
 
     TubolixAudioProcessor other;
     ASSERT_TRUE (restore (other, blockOf (documentWith ({}, "<IRLoader filePath=\"relative/ir.wav\"/>"))));
-    EXPECT_FALSE (other.isIRLoaded());
+    EXPECT_FALSE (other.getCabinet().isLoaded());
 
     TubolixAudioProcessor folder;
     const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
     ASSERT_TRUE (restore (folder, blockOf (documentWith ({}, "<IRLoader filePath=\"" + temporary + "\"/>"))));
-    EXPECT_FALSE (folder.isIRLoaded());
+    EXPECT_FALSE (folder.getCabinet().isLoaded());
 }
 
 TEST (StateDocument, AnIRLoaderWithAnEmptyPathKeepsTheResponse)
@@ -342,15 +342,15 @@ TEST (StateDocument, AnIRLoaderWithAnEmptyPathKeepsTheResponse)
     ASSERT_TRUE (writeWav (file, { 1.0f, 0.5f }));
 
     TubolixAudioProcessor processor;
-    processor.loadImpulseResponseFile (file);
+    processor.getCabinet().loadImpulseResponseFile (file);
     ASSERT_TRUE (restore (processor, blockOf (documentWith ({}, "<IRLoader filePath=\"\" fileName=\"x.wav\"/>"))));
-    EXPECT_TRUE (processor.isIRLoaded());
-    EXPECT_EQ (processor.getIRFilePath(), file.getFullPathName());
+    EXPECT_TRUE (processor.getCabinet().isLoaded());
+    EXPECT_EQ (processor.getCabinet().getStatus().filePath, file.getFullPathName());
 
     TubolixAudioProcessor builtIn;
     ASSERT_TRUE (restore (builtIn, blockOf (documentWith ({}, "<IRLoader fileName=\"x.wav\"/>"))));
-    EXPECT_TRUE (builtIn.isIRLoaded());
-    EXPECT_EQ (builtIn.getIRFileName(), "4 x 12 Cabinet");
+    EXPECT_TRUE (builtIn.getCabinet().isLoaded());
+    EXPECT_EQ (builtIn.getCabinet().getStatus().fileName, "4 x 12 Cabinet");
 }
 
 TEST (StateDocument, RefusedBlocksChangeNothing)
@@ -387,8 +387,8 @@ TEST (StateDocument, RefusedBlocksChangeNothing)
         EXPECT_FALSE (restore (processor, block)) << what;
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (stateOf (processor), before) << what;
-        EXPECT_TRUE (processor.isIRLoaded()) << what;
-        EXPECT_EQ (processor.getIRFileName(), "4 x 12 Cabinet") << what;
+        EXPECT_TRUE (processor.getCabinet().isLoaded()) << what;
+        EXPECT_EQ (processor.getCabinet().getStatus().fileName, "4 x 12 Cabinet") << what;
     }
 
     // The same text, wrapped properly, is taken.
@@ -558,7 +558,7 @@ TEST (StateDocument, ThePresetTextIsTheDocumentWithVersionsInJucesDefaultLayout)
         "</Parameters>",
         "",
     };
-    EXPECT_EQ (processor.createPresetText(), expectedLines.joinIntoString ("\r\n"));
+    EXPECT_EQ (processor.getPresets().createPresetText(), expectedLines.joinIntoString ("\r\n"));
 }
 
 TEST (StateDocument, PresetAttributesWrapAtSixtyCharacters)
@@ -566,7 +566,7 @@ TEST (StateDocument, PresetAttributesWrapAtSixtyCharacters)
     TubolixAudioProcessor processor;
     processor.getParameters().state.setProperty ("sessionNote", "a note long enough to push the root past the wrap",
                                                  nullptr);
-    const auto lines = juce::StringArray::fromLines (processor.createPresetText());
+    const auto lines = juce::StringArray::fromLines (processor.getPresets().createPresetText());
     EXPECT_EQ (lines[2], "<Parameters sessionNote=\"a note long enough to push the root past the wrap\"");
     EXPECT_EQ (lines[3], "            presetVersion=\"1.0\" pluginVersion=\"4.3.0\">");
 }
@@ -576,13 +576,13 @@ TEST (StateDocument, TheVersionAttributesOfALoadedPresetStayInTheTreeAndLaterSta
     TubolixAudioProcessor processor;
     const auto preset = juce::parseXML ("<Parameters presetVersion=\"9.9\" pluginVersion=\"0.1\">"
                                         "<PARAM id=\"bass\" value=\"1.0\"/></Parameters>");
-    ASSERT_TRUE (processor.loadPresetDocument (*preset));
+    ASSERT_TRUE (processor.getPresets().loadPresetDocument (*preset));
     const auto document = documentOf (processor);
     EXPECT_EQ (document->getStringAttribute ("presetVersion"), "9.9");
     EXPECT_EQ (document->getStringAttribute ("pluginVersion"), "0.1");
 
     // A preset written now carries the current versions.
-    const auto text = processor.createPresetText();
+    const auto text = processor.getPresets().createPresetText();
     EXPECT_TRUE (text.contains ("presetVersion=\"1.0\" pluginVersion=\"4.3.0\""));
 }
 

@@ -167,11 +167,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (writeWav (irFile, { 1.0f, 0.4f, -0.2f, 0.1f }));
-        processor.applyFactoryPreset (5);
+        processor.getPresets().applyFactoryPreset (5);
         processor.getRouting().setConnection (10, 3, true);
         processor.getRouting().setConnection (7, 10, true);
         processor.getRouting().setConnection (8, 2, true);
-        processor.loadImpulseResponseFile (irFile);
+        processor.getCabinet().loadImpulseResponseFile (irFile);
         processor.setRateAndBufferSizeDetails (48000.0, 64);
         processor.prepareToPlay (48000.0, 64);
     }
@@ -216,7 +216,7 @@ TEST_F (StateMutation, MutatedSavedStatesNeverBreakTheProcessor)
 
 TEST_F (StateMutation, MutatedPresetFilesNeverBreakTheProcessor)
 {
-    const auto seed = processor.createPresetText().toStdString();
+    const auto seed = processor.getPresets().createPresetText().toStdString();
 
     Mutator mutator (19700101);
     int accepted = 0;
@@ -224,10 +224,10 @@ TEST_F (StateMutation, MutatedPresetFilesNeverBreakTheProcessor)
     {
         const auto text = mutator.mutate (seed);
         if (auto document = parsePresetDocument (text.data(), text.size()))
-            accepted += processor.loadPresetDocument (*document) ? 1 : 0;
+            accepted += processor.getPresets().loadPresetDocument (*document) ? 1 : 0;
 
         expectConsistent (processor, caseNumber);
-        EXPECT_EQ (processor.getIRFilePath(), irFile.getFullPathName());
+        EXPECT_EQ (processor.getCabinet().getStatus().filePath, irFile.getFullPathName());
         if (caseNumber % 50 == 0)
             expectFiniteAudio (processor);
         if (HasFatalFailure())

@@ -19,7 +19,7 @@ juce::String makeRenderReport (const TubolixAudioProcessor& processor)
     report->setProperty ("biasCurrent", processor.biasCurrent());
     report->setProperty ("autogainStatus", processor.autogainStatus());
     // The response that played: empty when none did, whatever a restored state asked for.
-    report->setProperty ("cabinet", processor.getCabinetStatus().fileName);
+    report->setProperty ("cabinet", processor.getCabinet().getStatus().fileName);
     return juce::JSON::toString (juce::var (report.release()), true);
 }
 } // namespace tubolix::render

@@ -28,7 +28,7 @@ juce::String readStateBlock (const juce::File& file, juce::MemoryBlock& block)
 
 juce::String checkFactoryPreset (const TubolixAudioProcessor& processor, const RenderOptions& options)
 {
-    const auto count = (int) processor.getFactoryPresets().size();
+    const auto count = (int) processor.getPresets().getFactoryPresets().size();
     if (options.factoryPreset.has_value() && *options.factoryPreset >= count)
         return "--preset " + juce::String (*options.factoryPreset) + ": the factory presets are 0.."
                + juce::String (count - 1);
@@ -47,9 +47,9 @@ juce::String applyStateAndPresets (TubolixAudioProcessor& processor, const Rende
     }
 
     if (options.factoryPreset.has_value())
-        processor.applyFactoryPreset (*options.factoryPreset);
+        processor.getPresets().applyFactoryPreset (*options.factoryPreset);
 
-    if (options.presetFile.has_value() && ! processor.loadPresetFromFile (*options.presetFile))
+    if (options.presetFile.has_value() && ! processor.getPresets().loadFromFile (*options.presetFile))
         return "cannot load preset " + pathOf (*options.presetFile) + ": not a readable Tubolix preset file";
     return {};
 }
@@ -57,9 +57,9 @@ juce::String applyStateAndPresets (TubolixAudioProcessor& processor, const Rende
 juce::String applyCabinet (TubolixAudioProcessor& processor, const RenderOptions& options)
 {
     if (options.noCabinet)
-        processor.clearImpulseResponse();
+        processor.getCabinet().clearImpulseResponse();
 
-    if (options.builtInCabinet && ! processor.loadDefaultImpulseResponse())
+    if (options.builtInCabinet && ! processor.getCabinet().loadDefaultImpulseResponse())
         return "cannot write the built-in cabinet response to "
                + pathOf (CabinetImpulseResponse::getBuiltInFile().getParentDirectory());
 
@@ -68,7 +68,7 @@ juce::String applyCabinet (TubolixAudioProcessor& processor, const RenderOptions
         const auto& file = *options.impulseResponse;
         if (! file.existsAsFile())
             return "cannot read impulse response " + pathOf (file) + ": no such file";
-        if (! processor.loadImpulseResponseFile (file))
+        if (! processor.getCabinet().loadImpulseResponseFile (file))
             return "cannot read impulse response " + pathOf (file) + ": not a WAV or AIFF file with audio in it";
     }
     return {};
@@ -76,7 +76,7 @@ juce::String applyCabinet (TubolixAudioProcessor& processor, const RenderOptions
 
 juce::String writeStateFiles (TubolixAudioProcessor& processor, const RenderOptions& options)
 {
-    if (options.savePreset.has_value() && ! processor.savePresetToFile (*options.savePreset))
+    if (options.savePreset.has_value() && ! processor.getPresets().saveToFile (*options.savePreset))
         return "cannot write preset " + pathOf (*options.savePreset);
 
     if (options.stateOut.has_value())
