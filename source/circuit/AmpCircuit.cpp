@@ -34,20 +34,12 @@ AmpCircuit::AmpCircuit (const CircuitSettings& circuitSettings) noexcept
 
 void AmpCircuit::process (const float* input, const NodeTapPointers& taps, int numSamples) const noexcept
 {
-    const auto entry = coefficients.entryNode;
-    for (int node = 0; node < entry; ++node)
-        juce::FloatVectorOperations::clear (taps[(size_t) node], numSamples);
-
-    blockmath::scale (input, taps[(size_t) entry], numSamples, coefficients.inputWarmth);
-    for (int node = entry + 1; node < kNumCircuitNodes; ++node)
-        runStage (node, taps[(size_t) node - 1], taps[(size_t) node], numSamples);
+    blockmath::chain (input, coefficients, taps, nullptr, numSamples);
 }
 
 void AmpCircuit::processToOutput (float* signal, int numSamples) const noexcept
 {
-    blockmath::scale (signal, signal, numSamples, coefficients.inputWarmth);
-    for (int node = coefficients.entryNode + 1; node < kNumCircuitNodes; ++node)
-        runStage (node, signal, signal, numSamples);
+    blockmath::chain (signal, coefficients, {}, signal, numSamples);
 }
 
 void AmpCircuit::processBlock (juce::AudioBuffer<float>& buffer, NodeBuffers& taps) const noexcept
@@ -57,36 +49,7 @@ void AmpCircuit::processBlock (juce::AudioBuffer<float>& buffer, NodeBuffers& ta
     shapeTaps (taps, numChannels, numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
-    {
-        process (buffer.getReadPointer (channel), tapPointersOf (taps, channel), numSamples);
-        buffer.copyFrom (channel, 0, taps[kNumCircuitNodes - 1], channel, 0, numSamples);
-    }
-}
-
-void AmpCircuit::runStage (int node, const float* in, float* out, int numSamples) const noexcept
-{
-    switch (node)
-    {
-        case 1:
-            return blockmath::tanhOfScaled (in, out, numSamples, coefficients.preampDrive);
-        case 2:
-            return blockmath::softClipOfScaled (in, out, numSamples, coefficients.clipperDrive);
-        case 4:
-            return blockmath::toneStack (in, out, numSamples, coefficients.toneStackGain, coefficients.toneStackScoop);
-        case 5:
-            return blockmath::scale (in, out, numSamples, coefficients.presenceGain);
-        case 6:
-            return blockmath::scale (in, out, numSamples, coefficients.tightBassGain);
-        case 7:
-            return blockmath::scale (in, out, numSamples, coefficients.railGain);
-        case 9:
-            if (coefficients.masterSaturates)
-                return blockmath::softClipOfScaled (in, out, numSamples, coefficients.masterGain);
-            return blockmath::scale (in, out, numSamples, coefficients.masterGain);
-        default: // Node1, Node4 and Node9 are plain taps.
-            if (in != out)
-                juce::FloatVectorOperations::copy (out, in, numSamples);
-            return;
-    }
+        blockmath::chain (buffer.getReadPointer (channel), coefficients, tapPointersOf (taps, channel),
+                          buffer.getWritePointer (channel), numSamples);
 }
 } // namespace tubolix

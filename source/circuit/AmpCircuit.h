@@ -8,11 +8,8 @@
 
 namespace tubolix
 {
-// Where each node's output goes: one array per node, for one channel.
-using NodeTapPointers = std::array<float*, kNumCircuitNodes>;
-
 // The chain of ten node stages as one block's settings make it. Every stage is memoryless, so the
-// chain runs stage by stage over whole arrays, at whatever rate and length its caller chooses.
+// chain runs over whole arrays, at whatever rate and length its caller chooses.
 class AmpCircuit
 {
 public:
@@ -33,8 +30,6 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, NodeBuffers& taps) const noexcept;
 
 private:
-    void runStage (int node, const float* in, float* out, int numSamples) const noexcept;
-
     CircuitSettings settings;
     StageCoefficients coefficients;
 };

@@ -1,5 +1,7 @@
 #include "circuit/BlockMath.h"
 
+#include "circuit/NodeIndex.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,24 +78,94 @@ void ScaleSamples (const float* in, float* out, size_t count, float gain)
     mapSamples (in, out, count, [gain] (auto d, auto x) { return hn::Mul (hn::Set (d, gain), x); });
 }
 
-void TanhOfScaledSamples (const float* in, float* out, size_t count, float drive)
+// One stage of the chain (see StageCoefficients), in the model's grouping.
+template<class D, class V>
+HWY_INLINE V stage (D d, int node, V x, const StageCoefficients& c)
 {
-    mapSamples (in, out, count, [drive] (auto d, auto x) { return hn::Tanh (d, hn::Mul (hn::Set (d, drive), x)); });
+    switch (node)
+    {
+        case 1:
+            return hn::Tanh (d, hn::Mul (hn::Set (d, c.preampDrive), x));
+        case 2:
+            return softClip (d, hn::Mul (hn::Set (d, c.clipperDrive), x));
+        case 4:
+            return hn::Mul (hn::Div (hn::Mul (hn::Set (d, c.toneStackGain), x), hn::Set (d, 3.0f)),
+                            hn::Set (d, c.toneStackScoop));
+        case 5:
+            return hn::Mul (hn::Set (d, c.presenceGain), x);
+        case 6:
+            return hn::Mul (hn::Set (d, c.tightBassGain), x);
+        case 7:
+            return hn::Mul (hn::Set (d, c.railGain), x);
+        case 9:
+            if (c.masterSaturates)
+                return softClip (d, hn::Mul (hn::Set (d, c.masterGain), x));
+            return hn::Mul (hn::Set (d, c.masterGain), x);
+        default: // Node1, Node4 and Node9 are plain taps.
+            return x;
+    }
 }
 
-void SoftClipOfScaledSamples (const float* in, float* out, size_t count, float drive)
+// The whole chain for one vector of input; store (node, value) receives every node's output.
+template<class D, class V, class Store>
+HWY_INLINE V chainOf (D d, V input, const StageCoefficients& c, const Store& store)
 {
-    mapSamples (in, out, count, [drive] (auto d, auto x) { return softClip (d, hn::Mul (hn::Set (d, drive), x)); });
+    for (int node = 0; node < c.entryNode; ++node)
+        store (node, hn::Zero (d));
+    auto x = hn::Mul (hn::Set (d, c.inputWarmth), input);
+    store (c.entryNode, x);
+    for (int node = c.entryNode + 1; node < kNumCircuitNodes; ++node)
+    {
+        x = stage (d, node, x, c);
+        store (node, x);
+    }
+    return x;
 }
 
-void ToneStackSamples (const float* in, float* out, size_t count, float gain, float scoop)
+// Vector by vector through every stage: each sample stays in a register from input to Node10,
+// and a block costs one call however short it is.
+void ChainSamples (const float* input, const StageCoefficients& c, float* const* taps, float* output, size_t count)
 {
-    mapSamples (in, out, count,
-                [gain, scoop] (auto d, auto x)
-                {
-                    const auto stacked = hn::Div (hn::Mul (hn::Set (d, gain), x), hn::Set (d, 3.0f));
-                    return hn::Mul (stacked, hn::Set (d, scoop));
-                });
+    const Tag d;
+    const size_t lanes = hn::Lanes (d);
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes)
+    {
+        const auto out = chainOf (d, hn::LoadU (d, input + i), c,
+                                  [&] (int node, auto value)
+                                  {
+                                      if (taps[node] != nullptr)
+                                          hn::StoreU (value, d, taps[node] + i);
+                                  });
+        if (output != nullptr)
+            hn::StoreU (out, d, output + i);
+    }
+    if (i == count)
+        return;
+#if HWY_MEM_OPS_MIGHT_FAULT
+    const hn::CappedTag<float, 1> one;
+    for (; i < count; ++i)
+    {
+        const auto out = chainOf (one, hn::LoadU (one, input + i), c,
+                                  [&] (int node, auto value)
+                                  {
+                                      if (taps[node] != nullptr)
+                                          hn::StoreU (value, one, taps[node] + i);
+                                  });
+        if (output != nullptr)
+            hn::StoreU (out, one, output + i);
+    }
+#else
+    const auto mask = hn::FirstN (d, count - i);
+    const auto out = chainOf (d, hn::MaskedLoad (mask, d, input + i), c,
+                              [&] (int node, auto value)
+                              {
+                                  if (taps[node] != nullptr)
+                                      hn::BlendedStore (value, mask, d, taps[node] + i);
+                              });
+    if (output != nullptr)
+        hn::BlendedStore (out, mask, d, output + i);
+#endif
 }
 
 void AddScaledSamples (const float* source, float* out, size_t count, float gain)
@@ -155,9 +227,7 @@ HWY_AFTER_NAMESPACE();
 namespace tubolix::blockmath
 {
 HWY_EXPORT (ScaleSamples);
-HWY_EXPORT (TanhOfScaledSamples);
-HWY_EXPORT (SoftClipOfScaledSamples);
-HWY_EXPORT (ToneStackSamples);
+HWY_EXPORT (ChainSamples);
 HWY_EXPORT (AddScaledSamples);
 HWY_EXPORT (AddLimitedSamples);
 HWY_EXPORT (TanhAboveSamples);
@@ -169,19 +239,10 @@ void scale (const float* in, float* out, int numSamples, float gain) noexcept
     HWY_DYNAMIC_DISPATCH (ScaleSamples) (in, out, (size_t) numSamples, gain);
 }
 
-void tanhOfScaled (const float* in, float* out, int numSamples, float drive) noexcept
+void chain (const float* input, const StageCoefficients& stages, const NodeTapPointers& taps, float* output,
+            int numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (TanhOfScaledSamples) (in, out, (size_t) numSamples, drive);
-}
-
-void softClipOfScaled (const float* in, float* out, int numSamples, float drive) noexcept
-{
-    HWY_DYNAMIC_DISPATCH (SoftClipOfScaledSamples) (in, out, (size_t) numSamples, drive);
-}
-
-void toneStack (const float* in, float* out, int numSamples, float gain, float scoop) noexcept
-{
-    HWY_DYNAMIC_DISPATCH (ToneStackSamples) (in, out, (size_t) numSamples, gain, scoop);
+    HWY_DYNAMIC_DISPATCH (ChainSamples) (input, stages, taps.data(), output, (size_t) numSamples);
 }
 
 void addScaled (const float* source, float* out, int numSamples, float gain) noexcept

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "circuit/NodeIndex.h"
+#include "circuit/StageCoefficients.h"
+
+#include <array>
+
 namespace tubolix::blockmath
 {
 // The arithmetic of the block path, each function over a whole array of samples, vectorised with
@@ -11,12 +16,12 @@ namespace tubolix::blockmath
 
 // out = gain × in
 void scale (const float* in, float* out, int numSamples, float gain) noexcept;
-// out = tanh (drive × in)
-void tanhOfScaled (const float* in, float* out, int numSamples, float drive) noexcept;
-// out = tanh ((drive × in) × 1.5) / 1.5: within ±2/3
-void softClipOfScaled (const float* in, float* out, int numSamples, float drive) noexcept;
-// out = ((gain × in) / 3) × scoop
-void toneStack (const float* in, float* out, int numSamples, float gain, float scoop) noexcept;
+
+// The ten node stages one after the other, as the coefficients describe them. taps[node]
+// receives that node's output, zeros for the nodes before the entry; a null tap is skipped.
+// output, when not null, receives Node10's output too, and may be the input (in place).
+void chain (const float* input, const StageCoefficients& stages, const NodeTapPointers& taps, float* output,
+            int numSamples) noexcept;
 
 // out = gain × source + out
 void addScaled (const float* source, float* out, int numSamples, float gain) noexcept;

@@ -17,6 +17,9 @@ inline bool isNodeIndex (int index) noexcept
     return index >= 0 && index < kNumNodes;
 }
 
+// Where each node's output goes: one array per node, for one channel.
+using NodeTapPointers = std::array<float*, kNumCircuitNodes>;
+
 // One block of every signal point, per channel.
 using NodeBuffers = std::array<juce::AudioBuffer<float>, kNumNodes>;
 } // namespace tubolix

@@ -1,5 +1,7 @@
 #include "processor/BypassDelay.h"
 
+#include <algorithm>
+
 namespace tubolix
 {
 void BypassDelay::prepare (int maxDelay)
@@ -13,12 +15,17 @@ void BypassDelay::remember (const juce::AudioBuffer<float>& buffer, int numChann
 {
     const auto size = (int) lines[0].size();
     const auto numSamples = buffer.getNumSamples();
+    // The line holds the last `size` samples: of a longer block only its end survives.
+    const auto skipped = juce::jmax (0, numSamples - size);
+    const auto kept = numSamples - skipped;
+    const auto start = (writePosition + skipped) % size;
+    const auto beforeWrap = juce::jmin (kept, size - start);
     for (int channel = 0; channel < juce::jmin (numChannels, 2); ++channel)
     {
-        const auto* in = buffer.getReadPointer (channel);
-        auto& line = lines[(size_t) channel];
-        for (int i = 0; i < numSamples; ++i)
-            line[(size_t) ((writePosition + i) % size)] = in[i];
+        const auto* in = buffer.getReadPointer (channel) + skipped;
+        auto* line = lines[(size_t) channel].data();
+        std::copy (in, in + beforeWrap, line + start);
+        std::copy (in + beforeWrap, in + kept, line);
     }
     writePosition = (writePosition + numSamples) % size;
 }

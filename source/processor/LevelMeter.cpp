@@ -22,10 +22,9 @@ void LevelMeter::measure (const juce::AudioBuffer<float>& buffer, int numChannel
     }
 
     const auto count = (float) (numChannels * numSamples);
-    const auto rms = count > 0.0f ? std::sqrt (sum / count) : 0.0f;
-    rmsDb.store (toDisplayDecibels (rms), std::memory_order_relaxed);
+    rms.store (count > 0.0f ? std::sqrt (sum / count) : 0.0f, std::memory_order_relaxed);
 
     peakHold = blockPeak > peakHold ? blockPeak : peakHold * kPeakHoldDecay;
-    peakDb.store (toDisplayDecibels (peakHold), std::memory_order_relaxed);
+    peak.store (peakHold, std::memory_order_relaxed);
 }
 } // namespace tubolix

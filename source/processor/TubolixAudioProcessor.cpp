@@ -53,6 +53,7 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     blockmath::instructionSet();
 
     currentSampleRate = sampleRate;
+    mapNodeBuses();
     preparedBlockSize = juce::jmax (1, samplesPerBlock);
     // Room for every channel and sample a block may use, so that no block ever needs more.
     const auto tapChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
@@ -85,24 +86,26 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
 
-    const auto lastOutputChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-    for (auto channel = getTotalNumInputChannels(); channel < lastOutputChannel; ++channel)
-        buffer.clear (channel, 0, numSamples);
-
+    const auto bypassed = isOn (bypass);
     // Nothing has room for a block before prepareToPlay: silence rather than allocate here.
     if (preparedBlockSize == 0)
     {
-        if (! isOn (bypass))
+        if (bypassed)
+            clearChannelsPastInputs (buffer, {});
+        else
             buffer.clear();
         return;
     }
 
     const auto inputChannels = juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
-    if (isOn (bypass))
+    if (bypassed)
     {
+        clearChannelsPastInputs (buffer, {});
         bypassDelay.delay (buffer, inputChannels, oversampledCircuit.latencyOf (choiceIndex (oversampling)));
         return;
     }
+    const auto tappedNodes = nodesOnEnabledBuses (buffer);
+    clearChannelsPastInputs (buffer, tappedNodes);
     bypassDelay.remember (buffer, inputChannels);
 
     // Every step of the block plays the controls as they were when it started.
@@ -111,7 +114,8 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                    valueOf (outputTrim),
                                    isOn (autogainSwitch),
                                    isOn (spectrumViz),
-                                   choiceIndex (oversampling) };
+                                   choiceIndex (oversampling),
+                                   tappedNodes };
 
     // A host may deliver a longer block than it prepared for: it plays as the same samples cut
     // into prepared-size blocks would, inside the room that prepareToPlay made.
@@ -136,8 +140,8 @@ void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
     applyTrim (buffer, numChannels, controls.inputTrimDb);
     inputMeter.measure (buffer, numChannels, numSamples);
     oversampledCircuit.process (controls.oversamplingChoice, controls.circuit, routing, buffer, nodeBuffers,
-                                nodesOnEnabledBuses (buffer));
-    copyTapsToNodeBuses (buffer, numSamples);
+                                controls.tappedNodes);
+    copyTapsToNodeBuses (buffer, controls.tappedNodes, numSamples);
     autogain.process (controls.autogainOn, controls.circuit, buffer, numSamples, numChannels);
     cabinet.process (buffer, numSamples);
     applyTrim (buffer, buffer.getNumChannels(), controls.outputTrimDb);
@@ -151,19 +155,34 @@ void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
 void TubolixAudioProcessor::applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept
 {
     const auto gain = juce::Decibels::decibelsToGain (decibels);
+    if (gain == 1.0f)
+        return;
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.applyGain (channel, 0, buffer.getNumSamples(), gain);
 }
 
+void TubolixAudioProcessor::processorLayoutsChanged()
+{
+    mapNodeBuses();
+}
+
+void TubolixAudioProcessor::mapNodeBuses()
+{
+    for (int node = 0; node < kNumCircuitNodes; ++node)
+    {
+        const auto busIndex = node + 1;
+        const auto* bus = getBus (false, busIndex);
+        const auto enabled = bus != nullptr && bus->isEnabled();
+        nodeBusChannels[(size_t) node] = { enabled ? getChannelIndexInProcessBlockBuffer (false, busIndex, 0) : 0,
+                                           enabled ? bus->getNumberOfChannels() : 0 };
+    }
+}
+
 bool TubolixAudioProcessor::nodeBusTakesTap (int node, const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    const auto busIndex = node + 1;
-    const auto* bus = getBus (false, busIndex);
-    if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
-        return false;
+    const auto& bus = nodeBusChannels[(size_t) node];
     // A buffer narrower than the bus layout (never from a conforming host) cannot hold the bus.
-    return getChannelIndexInProcessBlockBuffer (false, busIndex, 0) + bus->getNumberOfChannels()
-           <= buffer.getNumChannels();
+    return bus.numChannels > 0 && bus.firstChannel + bus.numChannels <= buffer.getNumChannels();
 }
 
 NodeSelection TubolixAudioProcessor::nodesOnEnabledBuses (const juce::AudioBuffer<float>& buffer) const noexcept
@@ -174,19 +193,39 @@ NodeSelection TubolixAudioProcessor::nodesOnEnabledBuses (const juce::AudioBuffe
     return selected;
 }
 
-void TubolixAudioProcessor::copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void TubolixAudioProcessor::clearChannelsPastInputs (juce::AudioBuffer<float>& buffer,
+                                                     const NodeSelection& tappedNodes) const noexcept
+{
+    // A channel that a node's tap fills whole later in the block is spared the clearing.
+    std::uint64_t filledChannels = 0;
+    for (int node = 0; node < kNumCircuitNodes; ++node)
+        if (tappedNodes[(size_t) node])
+        {
+            const auto& bus = nodeBusChannels[(size_t) node];
+            for (int channel = bus.firstChannel; channel < bus.firstChannel + bus.numChannels && channel < 64;
+                 ++channel)
+                filledChannels |= std::uint64_t { 1 } << channel;
+        }
+
+    const auto lastOutputChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (auto channel = getTotalNumInputChannels(); channel < lastOutputChannel; ++channel)
+        if (channel >= 64 || ((filledChannels >> channel) & 1) == 0)
+            buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void TubolixAudioProcessor::copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, const NodeSelection& tappedNodes,
+                                                 int numSamples) noexcept
 {
     for (int node = 0; node < kNumCircuitNodes; ++node)
     {
-        if (! nodeBusTakesTap (node, buffer))
+        if (! tappedNodes[(size_t) node])
             continue;
 
-        const auto busIndex = node + 1;
-        auto busBuffer = getBusBuffer (buffer, false, busIndex);
+        const auto& bus = nodeBusChannels[(size_t) node];
         const auto& tap = nodeBuffers[(size_t) node];
-        const auto channels = juce::jmin (tap.getNumChannels(), busBuffer.getNumChannels());
+        const auto channels = juce::jmin (tap.getNumChannels(), bus.numChannels);
         for (int channel = 0; channel < channels; ++channel)
-            busBuffer.copyFrom (channel, 0, tap, channel, 0, numSamples);
+            buffer.copyFrom (bus.firstChannel + channel, 0, tap, channel, 0, numSamples);
     }
 }
 

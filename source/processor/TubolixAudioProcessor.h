@@ -81,14 +81,28 @@ private:
         bool autogainOn;
         bool spectrumOn;
         int oversamplingChoice;
+        NodeSelection tappedNodes; // the nodes whose output bus takes their tap
+    };
+
+    // Where each node's output bus sits in the host's buffer; no channels while it is disabled.
+    struct NodeBusChannels
+    {
+        int firstChannel = 0;
+        int numChannels = 0;
     };
 
     static BusesProperties createBuses();
+    // The bus layout changes only while no block runs; the map spares each block JUCE's look-ups.
+    void processorLayoutsChanged() override;
+    void mapNodeBuses();
     void processPiece (juce::AudioBuffer<float>& buffer, const BlockControls& controls) noexcept;
     void applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept;
     bool nodeBusTakesTap (int node, const juce::AudioBuffer<float>& buffer) const noexcept;
     NodeSelection nodesOnEnabledBuses (const juce::AudioBuffer<float>& buffer) const noexcept;
-    void copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    // Silences the channels past the inputs that no tap fills in this block.
+    void clearChannelsPastInputs (juce::AudioBuffer<float>& buffer, const NodeSelection& tappedNodes) const noexcept;
+    void copyTapsToNodeBuses (juce::AudioBuffer<float>& buffer, const NodeSelection& tappedNodes,
+                              int numSamples) noexcept;
     void copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void reportLatency();
 
@@ -96,6 +110,7 @@ private:
     double currentSampleRate = 48000.0;
     int preparedBlockSize = 0; // 0 until prepareToPlay and after releaseResources
     NodeBuffers nodeBuffers;
+    std::array<NodeBusChannels, kNumCircuitNodes> nodeBusChannels {};
     RoutingMatrix routing;
     CircuitControls circuitControls;
     OversampledCircuit oversampledCircuit;

@@ -23,12 +23,6 @@ struct KernelCase
 const KernelCase kernelCases[] {
     { "scale", [] (auto* s, auto* o, int n) { blockmath::scale (s, o, n, 0.83f); },
       [] (float s, float) { return 0.83f * s; } },
-    { "tanh of scaled", [] (auto* s, auto* o, int n) { blockmath::tanhOfScaled (s, o, n, 31.0f); },
-      [] (float s, float) { return tanhf (31.0f * s); } },
-    { "soft clip of scaled", [] (auto* s, auto* o, int n) { blockmath::softClipOfScaled (s, o, n, 3.75f); },
-      [] (float s, float) { return tanhf ((3.75f * s) * 1.5f) / 1.5f; } },
-    { "tone stack", [] (auto* s, auto* o, int n) { blockmath::toneStack (s, o, n, 3.5f, 0.85f); },
-      [] (float s, float) { return ((3.5f * s) / 3.0f) * 0.85f; } },
     { "add scaled", [] (auto* s, auto* o, int n) { blockmath::addScaled (s, o, n, 1.5f); },
       [] (float s, float o) { return 1.5f * s + o; } },
     { "add limited", [] (auto* s, auto* o, int n) { blockmath::addLimited (s, o, n, 2.25f, 8.0f); },

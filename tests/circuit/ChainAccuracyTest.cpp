@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -13,6 +14,8 @@ namespace tubolix::test
 {
 namespace
 {
+constexpr float kGuard = 1234.5f; // marks the samples past the end, which the chain may not touch
+
 struct SettingsCase
 {
     std::string name;
@@ -131,6 +134,52 @@ TEST (ChainAccuracy, EveryNodeStaysWithinTheBoundOfTheSampleBySampleModel)
 TEST (ChainAccuracy, BestInstructionSetIsChosen)
 {
     EXPECT_STREQ (blockmath::instructionSet(), hwy::TargetName (hwy::SupportedAndGeneratedTargets().front()));
+}
+
+// Every length up to a few vectors of the widest instruction set, so that every partial vector
+// at the end is met: the taps hold what a long run holds, and nothing past the end is written.
+TEST (ChainAccuracy, EveryLengthFillsEveryTapAndNothingPastIt)
+{
+    const auto input = randomInput();
+    // A later entry (leading taps of zeros) and a saturating master: every kind of stage.
+    ProcessorHarness harness (48000.0, 64);
+    auto settings = CircuitControls (harness.processor.getParameters()).read();
+    settings.inputDestination = 3;
+    settings.preampGain = 11.0f;
+    settings.masterVolume = 11.0f;
+    const AmpCircuit circuit (settings);
+
+    EveryInstructionSet().run (
+        [&]
+        {
+            constexpr int kLongest = 53;
+            std::array<std::vector<float>, kNumCircuitNodes> whole, taps;
+            NodeTapPointers wholePointers {}, pointers {};
+            for (size_t node = 0; node < taps.size(); ++node)
+            {
+                whole[node].resize (kLongest);
+                wholePointers[node] = whole[node].data();
+            }
+            circuit.process (input.data() + 1000, wholePointers, kLongest);
+
+            for (int length = 0; length <= kLongest; ++length)
+            {
+                for (size_t node = 0; node < taps.size(); ++node)
+                {
+                    taps[node].assign ((size_t) length + 4, kGuard);
+                    pointers[node] = taps[node].data();
+                }
+                circuit.process (input.data() + 1000, pointers, length);
+                for (size_t node = 0; node < taps.size(); ++node)
+                {
+                    ASSERT_TRUE (std::equal (taps[node].begin(), taps[node].begin() + length, whole[node].begin()))
+                        << "Node" << node + 1 << ", length " << length;
+                    ASSERT_TRUE (std::all_of (taps[node].begin() + length, taps[node].end(),
+                                              [] (float sample) { return sample == kGuard; }))
+                        << "Node" << node + 1 << " written past the end of a length " << length;
+                }
+            }
+        });
 }
 
 TEST (ChainAccuracy, OutputOnlyRunMatchesTheLastTap)
