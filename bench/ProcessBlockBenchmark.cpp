@@ -6,9 +6,9 @@
 namespace
 {
 // The block path under the loads a player creates: an empty patchbay, a loop of cables with the
-// Cabinet as a source, and autogain measuring again (switched on in every other block, so that
-// every second block runs a measurement); and the empty patchbay without the cabinet, which shows
-// what the cabinet's convolution costs.
+// Cabinet as a source, and autogain measuring again (switched on every other 512 samples, so that
+// each measurement is shared by the same number of samples whatever the block size); and the
+// empty patchbay without the cabinet, which shows what the cabinet's convolution costs.
 enum Scenario
 {
     emptyPatchbay,
@@ -72,7 +72,8 @@ void processBlock (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
-    int block = 0;
+    constexpr int kAutogainSwitchInterval = 512;
+    std::int64_t played = 0;
     int position = 0;
     for (auto _ : state)
     {
@@ -82,7 +83,8 @@ void processBlock (benchmark::State& state)
             buffer.copyFrom (channel, 0, noise.data() + position + channel * kSecondChannelOffset, blockSize);
         position += blockSize;
         if (scenario == autogainMeasuring)
-            setPlain (parameters, "autogain", (block++ % 2) == 0 ? 1.0f : 0.0f);
+            setPlain (parameters, "autogain", (played / kAutogainSwitchInterval) % 2 == 0 ? 1.0f : 0.0f);
+        played += blockSize;
 
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the per-block benchmark and prints, for every scenario, what a sample costs at 32 and 64
-samples per block relative to 512 (the median of several repetitions: the machine is shared).
+samples per block relative to 512. Each figure is the fastest of several repetitions, run
+interleaved: on a shared machine the least disturbed run is the closest to the code's own cost.
 
 usage: bench/block_ratios.py [BUILD_FOLDER] [--repetitions N]
 """
@@ -28,18 +29,20 @@ def main():
 
     # Only the block-size scenarios: the oversampling benchmarks name their runs differently.
     result = subprocess.run([bench, "--benchmark_filter=^processBlock/", "--benchmark_format=json",
-                             f"--benchmark_repetitions={args.repetitions}", "--benchmark_report_aggregates_only=true"],
+                             f"--benchmark_repetitions={args.repetitions}",
+                             "--benchmark_enable_random_interleaving=true"],
                             check=True, capture_output=True, text=True)
     per_sample = {}
     for run in json.loads(result.stdout)["benchmarks"]:
-        if run.get("aggregate_name") != "median":
+        if run.get("run_type") != "iteration":
             continue
         block, scenario, gain = (int(value) for value in
                                  re.search(r"block:(\d+)/scenario:(\d+)/gain:(\d+)", run["name"]).groups())
-        per_sample[(block, scenario, gain)] = run["cpu_time"] / block  # time per sample, in the run's unit
+        cost = run["cpu_time"] / block  # time per sample, in the run's unit
+        per_sample[(block, scenario, gain)] = min(cost, per_sample.get((block, scenario, gain), cost))
 
-    print("CPU time per sample, relative to 512 samples per block (median of "
-          f"{args.repetitions} repetitions); ns per stereo sample at 512 in brackets")
+    print("CPU time per sample, relative to 512 samples per block (fastest of "
+          f"{args.repetitions} interleaved repetitions); ns per stereo sample at 512 in brackets")
     for scenario, scenario_name in SCENARIOS.items():
         for gain, gain_name in GAINS.items():
             base = per_sample[(512, scenario, gain)]

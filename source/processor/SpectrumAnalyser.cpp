@@ -48,7 +48,8 @@ std::pair<int, int> SpectrumAnalyser::binRangeOfBand (int band, float binWidth) 
 void SpectrumAnalyser::analyseFrame (double sampleRate) noexcept
 {
     spectrumWindow.multiplyWithWindowingTable (fftData.data(), (size_t) kFrameSize);
-    forwardFFT.performFrequencyOnlyForwardTransform (fftData.data(), false);
+    // The bands read bins below half the frame only: the mirrored half is neither made nor measured.
+    forwardFFT.performFrequencyOnlyForwardTransform (fftData.data(), true);
 
     const auto binWidth = (float) sampleRate * 0.5f / (float) kHalfFrame;
     for (int band = 0; band < kNumBands; ++band)
