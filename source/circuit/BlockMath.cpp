@@ -191,27 +191,30 @@ void TanhAboveSamples (float* samples, size_t count, float threshold)
                 { return hn::IfThenElse (hn::Gt (hn::Abs (x), hn::Set (d, threshold)), hn::Tanh (d, x), x); });
 }
 
-// Sum of squares and largest magnitude.
-void MeasureSamples (const float* samples, size_t count, float* sumOfSquares, float* peak)
+// Sum of squares and largest magnitude over every channel, with one reduction for them all.
+void MeasureSamples (const float* const* channels, size_t numChannels, size_t count, float* sumOfSquares, float* peak)
 {
     const Tag d;
     const size_t lanes = hn::Lanes (d);
+    const size_t whole = count / lanes * lanes;
     auto sums = hn::Zero (d);
     auto peaks = hn::Zero (d);
-    size_t i = 0;
-    for (; i + lanes <= count; i += lanes)
-    {
-        const auto x = hn::LoadU (d, samples + i);
-        sums = hn::MulAdd (x, x, sums);
-        peaks = hn::Max (peaks, hn::Abs (x));
-    }
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        for (size_t i = 0; i < whole; i += lanes)
+        {
+            const auto x = hn::LoadU (d, channels[channel] + i);
+            sums = hn::MulAdd (x, x, sums);
+            peaks = hn::Max (peaks, hn::Abs (x));
+        }
     float sum = hn::GetLane (hn::SumOfLanes (d, sums));
     float largest = hn::GetLane (hn::MaxOfLanes (d, peaks));
-    for (; i < count; ++i)
-    {
-        sum += samples[i] * samples[i];
-        largest = std::max (largest, std::abs (samples[i]));
-    }
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        for (size_t i = whole; i < count; ++i)
+        {
+            const auto x = channels[channel][i];
+            sum += x * x;
+            largest = std::max (largest, std::abs (x));
+        }
     *sumOfSquares = sum;
     *peak = largest;
 }
@@ -260,10 +263,11 @@ void tanhAbove (float* samples, int numSamples, float threshold) noexcept
     HWY_DYNAMIC_DISPATCH (TanhAboveSamples) (samples, (size_t) numSamples, threshold);
 }
 
-Levels measureLevels (const float* samples, int numSamples) noexcept
+Levels measureLevels (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     Levels levels;
-    HWY_DYNAMIC_DISPATCH (MeasureSamples) (samples, (size_t) numSamples, &levels.sumOfSquares, &levels.peak);
+    HWY_DYNAMIC_DISPATCH (MeasureSamples)
+    (channels, (size_t) numChannels, (size_t) numSamples, &levels.sumOfSquares, &levels.peak);
     return levels;
 }
 

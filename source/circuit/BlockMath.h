@@ -35,7 +35,8 @@ struct Levels
     float sumOfSquares = 0.0f;
     float peak = 0.0f; // the largest magnitude
 };
-Levels measureLevels (const float* samples, int numSamples) noexcept;
+// Over the first numSamples samples of every one of the channels together.
+Levels measureLevels (const float* const* channels, int numChannels, int numSamples) noexcept;
 
 // The instruction set the functions run with ("AVX3" is AVX-512, "EMU128" the SSE2 baseline).
 // The first call chooses it; call it before audio runs so that no block pays for the choice.

@@ -122,7 +122,8 @@ float Autogain::measureCircuitGain (const AmpCircuit& circuit) noexcept
     measuredTone = testTone;
     circuit.processToOutput (measuredTone.data(), kTestToneLength);
 
-    const auto sumOut = blockmath::measureLevels (measuredTone.data(), kTestToneLength).sumOfSquares;
+    const float* const tone[] { measuredTone.data() };
+    const auto sumOut = blockmath::measureLevels (tone, 1, kTestToneLength).sumOfSquares;
 
     const auto rmsIn = std::sqrt (testToneSumOfSquares / (float) kTestToneLength);
     const auto rmsOut = std::sqrt (sumOut / (float) kTestToneLength);

@@ -12,14 +12,9 @@ constexpr float kPeakHoldDecay = 0.9995f;
 
 void LevelMeter::measure (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    float sum = 0.0f;
-    float blockPeak = 0.0f;
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto levels = blockmath::measureLevels (buffer.getReadPointer (channel), numSamples);
-        sum += levels.sumOfSquares;
-        blockPeak = juce::jmax (blockPeak, levels.peak);
-    }
+    const auto levels = blockmath::measureLevels (buffer.getArrayOfReadPointers(), numChannels, numSamples);
+    const auto sum = levels.sumOfSquares;
+    const auto blockPeak = levels.peak;
 
     const auto count = (float) (numChannels * numSamples);
     rms.store (count > 0.0f ? std::sqrt (sum / count) : 0.0f, std::memory_order_relaxed);

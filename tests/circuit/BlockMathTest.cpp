@@ -77,17 +77,23 @@ TEST (BlockMath, LevelsAreTheSumOfSquaresAndTheLargestMagnitude)
         {
             for (int count = 0; count <= 53; ++count)
             {
-                std::vector<float> samples ((size_t) count);
+                // Two channels measured together; the largest magnitude sits in the second.
+                std::vector<float> left ((size_t) count), right ((size_t) count);
                 double sum = 0.0;
                 float peak = 0.0f;
                 for (int i = 0; i < count; ++i)
                 {
-                    samples[(size_t) i] = std::sin ((float) i * 1.7f) * (i == count / 2 ? -3.0f : 1.0f);
-                    sum += (double) samples[(size_t) i] * samples[(size_t) i];
-                    peak = std::max (peak, std::abs (samples[(size_t) i]));
+                    left[(size_t) i] = std::sin ((float) i * 1.7f);
+                    right[(size_t) i] = 0.8f * std::cos ((float) i * 0.3f) * (i == count / 2 ? -3.0f : 1.0f);
+                    for (const auto x : { left[(size_t) i], right[(size_t) i] })
+                    {
+                        sum += (double) x * x;
+                        peak = std::max (peak, std::abs (x));
+                    }
                 }
 
-                const auto levels = blockmath::measureLevels (samples.data(), count);
+                const float* const channels[] { left.data(), right.data() };
+                const auto levels = blockmath::measureLevels (channels, 2, count);
                 EXPECT_NEAR (levels.sumOfSquares, sum, 1.0e-5 * sum) << "length " << count;
                 EXPECT_EQ (levels.peak, peak) << "length " << count;
             }
