@@ -3,6 +3,8 @@
 #include "state/FileChecks.h"
 #include "state/XmlSafety.h"
 
+#include "TubolixVersion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,7 +19,7 @@ constexpr auto kConnectionTag = "Connection";
 constexpr auto kIRLoaderTag = "IRLoader";
 constexpr auto kPresetVersion = "1.0";
 // Preset files name the release that wrote them; readers never look at it.
-constexpr auto kPluginVersion = JucePlugin_VersionString;
+constexpr auto kPluginVersion = kVersionString;
 constexpr juce::uint32 kStateBlockMagic = 0x21324356; // copyXmlToBinary's own
 constexpr int kStateBlockHeaderSize = 8;
 

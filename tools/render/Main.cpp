@@ -5,6 +5,7 @@
 #include "RenderReport.h"
 #include "RenderSession.h"
 #include "StateOptions.h"
+#include "TubolixVersion.h"
 
 #include <iostream>
 
@@ -35,7 +36,7 @@ int run (const juce::StringArray& arguments)
     }
     if (options.showVersion)
     {
-        std::cout << "tubolix-render " << JucePlugin_VersionString << std::endl;
+        std::cout << "tubolix-render " << tubolix::kVersionString << std::endl;
         return 0;
     }
 
