@@ -29,6 +29,9 @@ target_link_libraries(tubolix_juce_config INTERFACE
 # (libfftw3f.so.3), never opened at run time by the unversioned name of the -dev package.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+# FFTW's lock around its planner, for planning on several threads at once (libfftw3f_threads.so.3,
+# from the same run-time package).
+find_library(TUBOLIX_FFTW3F_THREADS fftw3f_threads REQUIRED)
 # The block path's vector maths: Highway, dispatching at run time to the best instruction set.
 find_package(hwy REQUIRED)
 
@@ -116,7 +119,7 @@ juce_add_binary_data(TubolixEditorAssets
 
 tubolix_add_layer(parameters)
 tubolix_add_layer(circuit DEPENDS parameters LINK hwy::hwy)
-tubolix_add_layer(cabinet LINK PkgConfig::FFTW3F)
+tubolix_add_layer(cabinet LINK PkgConfig::FFTW3F ${TUBOLIX_FFTW3F_THREADS})
 tubolix_add_layer(state DEPENDS circuit cabinet LINK TubolixCabinetData tubolix_version)
 tubolix_add_layer(processor DEPENDS state)
 # The Standalone's autosave; its application object belongs to the Standalone program alone.

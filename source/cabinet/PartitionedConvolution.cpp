@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 
 namespace tubolix
@@ -64,12 +63,15 @@ int roundUp (int n, int multiple)
     return (n + multiple - 1) / multiple * multiple;
 }
 
-// FFTW's planner is not reentrant; responses may be prepared on more than one thread.
-std::mutex& plannerLock()
+// FFTW's planner is not reentrant, and more than our own code plans with it: JUCE's FFT for the
+// spectrum does too. Hosts prepare instances and load responses on threads of their own, so FFTW's
+// own lock around every plan and every plan's destruction is switched on as the program loads,
+// before anything can plan.
+[[maybe_unused]] const bool plannerIsThreadSafe = []
 {
-    static std::mutex lock;
-    return lock;
-}
+    fftwf_make_planner_thread_safe();
+    return true;
+}();
 
 // Cuts [offset, length) into ranges of the given partition sizes, in order. Each range after the
 // first starts at least two of its partitions in, a whole number of them, so that its work can
@@ -216,7 +218,6 @@ public:
     explicit Transform (int points)
     {
         Buffer time (2 * (size_t) points), spectrum (2 * (size_t) points);
-        const std::scoped_lock planning (plannerLock());
         forwardPlan =
             fftwf_plan_dft_1d (points, asComplex (time.data), asComplex (spectrum.data), FFTW_FORWARD, FFTW_ESTIMATE);
         inversePlan =
@@ -227,7 +228,6 @@ public:
 
     ~Transform()
     {
-        const std::scoped_lock planning (plannerLock());
         fftwf_destroy_plan (forwardPlan);
         fftwf_destroy_plan (inversePlan);
     }

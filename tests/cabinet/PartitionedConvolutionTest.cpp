@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tubolix::test
@@ -194,6 +198,41 @@ TEST (PartitionedConvolution, AnImpulseComesOutAtOnce)
             ASSERT_NEAR (output.right[i], 0.0f, 1.0e-6f) << blockSize << ' ' << i;
         }
     }
+}
+
+// Hosts prepare plug-in instances and load responses on threads of their own, while the spectrum's
+// transforms (JUCE's, on the same FFT library) are planned elsewhere: every plan must come out
+// whole, whichever threads plan at the same time.
+TEST (PartitionedConvolution, ResponsesAndSpectrumTransformsPlannedOnManyThreadsAtOnceAllWork)
+{
+    const auto response = decayingResponse (700, 5u);
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back (
+            [&, thread]
+            {
+                for (int round = 0; round < 40; ++round)
+                {
+                    const auto order = 5 + (thread + round) % 8;
+                    juce::dsp::FFT transform (order);
+                    std::vector<float> data (2 * (size_t) transform.getSize(), 0.0f);
+                    data[0] = 1.0f;
+                    transform.performFrequencyOnlyForwardTransform (data.data(), true);
+                    if (std::abs (data[(size_t) transform.getSize() / 2] - 1.0f) > 1.0e-5f)
+                        ++failures;
+
+                    PartitionedConvolution convolution (response.data(), 700, round % 2 == 0 ? 32 : 512);
+                    std::vector<float> left (64, 0.0f), right (64, 0.0f);
+                    left[0] = 1.0f;
+                    convolution.process (left.data(), right.data(), left.data(), right.data(), 64);
+                    if (std::abs (left[40] - response[40]) > 1.0e-6f)
+                        ++failures;
+                }
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (failures.load(), 0);
 }
 
 TEST (PartitionedConvolution, ProcessingNeverAllocatesOrLocks)
