@@ -13,13 +13,10 @@ constexpr float kPeakHoldDecay = 0.9995f;
 void LevelMeter::measure (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     const auto levels = blockmath::measureLevels (buffer.getArrayOfReadPointers(), numChannels, numSamples);
-    const auto sum = levels.sumOfSquares;
-    const auto blockPeak = levels.peak;
-
     const auto count = (float) (numChannels * numSamples);
-    rms.store (count > 0.0f ? std::sqrt (sum / count) : 0.0f, std::memory_order_relaxed);
+    rms.store (count > 0.0f ? std::sqrt (levels.sumOfSquares / count) : 0.0f, std::memory_order_relaxed);
 
-    peakHold = blockPeak > peakHold ? blockPeak : peakHold * kPeakHoldDecay;
+    peakHold = levels.peak > peakHold ? levels.peak : peakHold * kPeakHoldDecay;
     peak.store (peakHold, std::memory_order_relaxed);
 }
 } // namespace tubolix

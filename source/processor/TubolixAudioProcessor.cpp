@@ -87,12 +87,12 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto numSamples = buffer.getNumSamples();
 
     const auto bypassed = isOn (bypass);
+    if (bypassed)
+        clearChannelsPastInputs (buffer, {});
     // Nothing has room for a block before prepareToPlay: silence rather than allocate here.
     if (preparedBlockSize == 0)
     {
-        if (bypassed)
-            clearChannelsPastInputs (buffer, {});
-        else
+        if (! bypassed)
             buffer.clear();
         return;
     }
@@ -100,7 +100,6 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto inputChannels = juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
     if (bypassed)
     {
-        clearChannelsPastInputs (buffer, {});
         bypassDelay.delay (buffer, inputChannels, oversampledCircuit.latencyOf (choiceIndex (oversampling)));
         return;
     }
