@@ -1,7 +1,7 @@
 #include "cabinet/ConvolutionKernels.h"
 
-// Compiled once per instruction set (SSE2 baseline up to AVX-512); each call runs the best one the
-// processor has.
+// Compiled once per instruction set (the one-lane baseline for SSE2, then SSSE3 up to AVX-512);
+// each call runs the best one the processor has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "cabinet/ConvolutionKernels.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -32,11 +32,47 @@ HWY_INLINE hn::Vec<D> filteredVector (D d, const float* history, size_t step, co
     return hn::Add (hn::Add (sum0, sum1), hn::Add (sum2, sum3));
 }
 
+// Four neighbouring output vectors at once: each tap is broadcast once for all four, so that
+// every multiply-add needs one load rather than two. Even and odd taps sum apart, so that eight
+// multiply-adds are in flight rather than four.
+template<class D>
+HWY_INLINE void filterFourVectors (D d, const float* history, size_t step, const float* taps, size_t numTaps,
+                                   float* out)
+{
+    const size_t lanes = hn::Lanes (d);
+    using V = hn::Vec<D>;
+    V even[4] = { hn::Zero (d), hn::Zero (d), hn::Zero (d), hn::Zero (d) };
+    V odd[4] = { hn::Zero (d), hn::Zero (d), hn::Zero (d), hn::Zero (d) };
+    size_t k = 0;
+    for (; k + 2 <= numTaps; k += 2)
+    {
+        const auto evenTap = hn::Set (d, taps[k]);
+        const auto oddTap = hn::Set (d, taps[k + 1]);
+        const auto* evenPast = history - k * step;
+        const auto* oddPast = evenPast - step;
+        for (size_t v = 0; v < 4; ++v)
+        {
+            even[v] = hn::MulAdd (evenTap, hn::LoadU (d, evenPast + v * lanes), even[v]);
+            odd[v] = hn::MulAdd (oddTap, hn::LoadU (d, oddPast + v * lanes), odd[v]);
+        }
+    }
+    if (k < numTaps)
+    {
+        const auto lastTap = hn::Set (d, taps[k]);
+        for (size_t v = 0; v < 4; ++v)
+            even[v] = hn::MulAdd (lastTap, hn::LoadU (d, history - k * step + v * lanes), even[v]);
+    }
+    for (size_t v = 0; v < 4; ++v)
+        hn::StoreU (hn::Add (even[v], odd[v]), d, out + v * lanes);
+}
+
 void DirectForm (const float* history, size_t step, const float* taps, size_t numTaps, float* out, size_t count)
 {
     const Tag d;
     const size_t lanes = hn::Lanes (d);
     size_t i = 0;
+    for (; i + 4 * lanes <= count; i += 4 * lanes)
+        filterFourVectors (d, history + i, step, taps, numTaps, out + i);
     for (; i + lanes <= count; i += lanes)
         hn::StoreU (filteredVector (d, history + i, step, taps, numTaps), d, out + i);
     if (i == count)
@@ -51,6 +87,24 @@ void DirectForm (const float* history, size_t step, const float* taps, size_t nu
 void MultiplyAccumulate (float* sum, const float* const* inputs, const float* const* responses, size_t numTerms,
                          size_t numFloats, bool addToSum)
 {
+#if HWY_TARGET == HWY_SCALAR
+    // The baseline for a processor without SSSE3 has one lane, which holds no pair to swap: the
+    // same product, a bin at a time.
+    for (size_t i = 0; i < numFloats; i += 2)
+    {
+        auto real = addToSum ? sum[i] : 0.0f;
+        auto imaginary = addToSum ? sum[i + 1] : 0.0f;
+        for (size_t term = 0; term < numTerms; ++term)
+        {
+            const auto* input = inputs[term] + i;
+            const auto* response = responses[term] + i;
+            real += input[0] * response[0] + input[1] * response[numFloats];
+            imaginary += input[1] * response[1] + input[0] * response[numFloats + 1];
+        }
+        sum[i] = real;
+        sum[i + 1] = imaginary;
+    }
+#else
     const Tag d;
     const size_t lanes = hn::Lanes (d);
     for (size_t i = 0; i < numFloats; i += lanes)
@@ -65,6 +119,7 @@ void MultiplyAccumulate (float* sum, const float* const* inputs, const float* co
         }
         hn::Store (total, d, sum + i);
     }
+#endif
 }
 } // namespace tubolix::convolutionkernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

@@ -38,7 +38,12 @@ struct Levels
 // Over the first numSamples samples of every one of the channels together.
 Levels measureLevels (const float* const* channels, int numChannels, int numSamples) noexcept;
 
-// The instruction set the functions run with ("AVX3" is AVX-512, "EMU128" the SSE2 baseline).
+// out[i] = |bins[i]| for count complex bins stored as (real, imaginary) pairs. out may be bins:
+// the magnitudes then fill its first count floats.
+void magnitudes (const float* bins, float* out, int count) noexcept;
+
+// The instruction set the functions run with ("AVX3" is AVX-512; "SCALAR", one lane at a time, is
+// the baseline for a processor without SSSE3).
 // The first call chooses it; call it before audio runs so that no block pays for the choice.
 const char* instructionSet() noexcept;
 } // namespace tubolix::blockmath

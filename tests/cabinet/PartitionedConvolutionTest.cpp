@@ -1,4 +1,5 @@
 #include "cabinet/PartitionedConvolution.h"
+#include "support/InstructionSets.h"
 #include "support/RealtimeWatch.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,8 @@ class PartitionedConvolutionEquivalence : public testing::TestWithParam<Equivale
 };
 } // namespace
 
-// Whatever the cut and however the host slices the signal, the output is the convolution itself.
+// Whatever the cut, however the host slices the signal and whichever instruction set the
+// processor has, the output is the convolution itself.
 TEST_P (PartitionedConvolutionEquivalence, MatchesTheDirectFormConvolution)
 {
     const auto [responseLength, preparedBlockSize, varyingBlocks] = GetParam();
@@ -117,22 +119,25 @@ TEST_P (PartitionedConvolutionEquivalence, MatchesTheDirectFormConvolution)
     const auto total = std::max (3 * responseLength, 8192) + 77;
     const Stereo input { noise (total, 3u), noise (total, 4u) };
     const Stereo expected { directConvolution (input.left, response), directConvolution (input.right, response) };
-
-    PartitionedConvolution convolution (response.data(), responseLength, preparedBlockSize);
     const auto lengths = blockLengths (total, preparedBlockSize, varyingBlocks, 11u);
-    const auto output = convolveInBlocks (convolution, input, lengths);
-
     float peak = 0.0f;
     for (const auto sample : expected.left)
         peak = std::max (peak, std::abs (sample));
-    EXPECT_LT (largestDifference (output.left, expected.left), 2.0e-6f * peak);
-    EXPECT_LT (largestDifference (output.right, expected.right), 2.0e-6f * peak);
 
-    // After a reset it starts over as if new.
-    convolution.reset();
-    const auto again = convolveInBlocks (convolution, input, lengths);
-    EXPECT_EQ (again.left, output.left);
-    EXPECT_EQ (again.right, output.right);
+    EveryInstructionSet().run (
+        [&]
+        {
+            PartitionedConvolution convolution (response.data(), responseLength, preparedBlockSize);
+            const auto output = convolveInBlocks (convolution, input, lengths);
+            EXPECT_LT (largestDifference (output.left, expected.left), 2.0e-6f * peak);
+            EXPECT_LT (largestDifference (output.right, expected.right), 2.0e-6f * peak);
+
+            // After a reset it starts over as if new.
+            convolution.reset();
+            const auto again = convolveInBlocks (convolution, input, lengths);
+            EXPECT_EQ (again.left, output.left);
+            EXPECT_EQ (again.right, output.right);
+        });
 }
 
 // Lengths on either side of the direct-form head and of partition edges; blocks of 1 sample, the
