@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-// Compiled once per instruction set (SSE2 baseline, SSSE3, SSE4, AVX2, AVX-512); each call runs
-// the best one the processor has.
+// Compiled once per instruction set (the one-lane baseline for SSE2, then SSSE3, SSE4, AVX2,
+// AVX-512); each call runs the best one the processor has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "circuit/BlockMath.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -219,6 +219,23 @@ void MeasureSamples (const float* const* channels, size_t numChannels, size_t co
     *peak = largest;
 }
 
+// Whole vectors of bins, then the rest one by one; a vector of bins is loaded before its
+// magnitudes are stored over the first half of what it read, so in place is safe.
+void MagnitudeSamples (const float* bins, float* magnitudes, size_t count)
+{
+    const Tag d;
+    const size_t lanes = hn::Lanes (d);
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes)
+    {
+        hn::Vec<Tag> real, imaginary;
+        hn::LoadInterleaved2 (d, bins + 2 * i, real, imaginary);
+        hn::StoreU (hn::Sqrt (hn::MulAdd (real, real, hn::Mul (imaginary, imaginary))), d, magnitudes + i);
+    }
+    for (; i < count; ++i)
+        magnitudes[i] = std::sqrt (bins[2 * i] * bins[2 * i] + bins[2 * i + 1] * bins[2 * i + 1]);
+}
+
 int64_t CompiledTarget()
 {
     return HWY_TARGET;
@@ -235,6 +252,7 @@ HWY_EXPORT (AddScaledSamples);
 HWY_EXPORT (AddLimitedSamples);
 HWY_EXPORT (TanhAboveSamples);
 HWY_EXPORT (MeasureSamples);
+HWY_EXPORT (MagnitudeSamples);
 HWY_EXPORT (CompiledTarget);
 
 void scale (const float* in, float* out, int numSamples, float gain) noexcept
@@ -269,6 +287,11 @@ Levels measureLevels (const float* const* channels, int numChannels, int numSamp
     HWY_DYNAMIC_DISPATCH (MeasureSamples)
     (channels, (size_t) numChannels, (size_t) numSamples, &levels.sumOfSquares, &levels.peak);
     return levels;
+}
+
+void magnitudes (const float* bins, float* out, int count) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (MagnitudeSamples) (bins, out, (size_t) count);
 }
 
 const char* instructionSet() noexcept

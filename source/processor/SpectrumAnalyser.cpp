@@ -1,5 +1,7 @@
 #include "processor/SpectrumAnalyser.h"
 
+#include "circuit/BlockMath.h"
+
 namespace tubolix
 {
 namespace
@@ -49,7 +51,8 @@ void SpectrumAnalyser::analyseFrame (double sampleRate) noexcept
 {
     spectrumWindow.multiplyWithWindowingTable (fftData.data(), (size_t) kFrameSize);
     // The bands read bins below half the frame only: the mirrored half is neither made nor measured.
-    forwardFFT.performFrequencyOnlyForwardTransform (fftData.data(), true);
+    forwardFFT.performRealOnlyForwardTransform (fftData.data(), true);
+    blockmath::magnitudes (fftData.data(), fftData.data(), kHalfFrame);
 
     const auto binWidth = (float) sampleRate * 0.5f / (float) kHalfFrame;
     for (int band = 0; band < kNumBands; ++band)

@@ -99,5 +99,38 @@ TEST (BlockMath, LevelsAreTheSumOfSquaresAndTheLargestMagnitude)
             }
         });
 }
+
+TEST (BlockMath, MagnitudesOfComplexBinsInPlaceAndApart)
+{
+    EveryInstructionSet().run (
+        []
+        {
+            std::mt19937 random (5);
+            std::uniform_real_distribution<float> distribution (-40.0f, 40.0f);
+            for (int count = 0; count <= 53; ++count)
+            {
+                std::vector<float> bins (2 * (size_t) count + 4, kGuard);
+                for (int i = 0; i < 2 * count; ++i)
+                    bins[(size_t) i] = distribution (random);
+                std::vector<float> apart ((size_t) count + 4, kGuard);
+                auto inPlace = bins;
+
+                blockmath::magnitudes (bins.data(), apart.data(), count);
+                blockmath::magnitudes (inPlace.data(), inPlace.data(), count);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto expected = std::hypot (bins[2 * (size_t) i], bins[2 * (size_t) i + 1]);
+                    ASSERT_NEAR (apart[(size_t) i], expected, 1.0e-6f * expected)
+                        << "length " << count << ", bin " << i;
+                    ASSERT_EQ (inPlace[(size_t) i], apart[(size_t) i]) << "length " << count << ", bin " << i;
+                }
+                for (size_t i = (size_t) count; i < apart.size(); ++i)
+                    ASSERT_EQ (apart[i], kGuard) << "wrote past the end of a length " << count;
+                for (size_t i = 2 * (size_t) count; i < inPlace.size(); ++i)
+                    ASSERT_EQ (inPlace[i], kGuard) << "wrote past the bins of a length " << count;
+            }
+        });
+}
 } // namespace
 } // namespace tubolix::test
