@@ -20,5 +20,7 @@ struct CircuitSettings
     bool tightBass = false;
     float masterVolume = 0.0f;
     float biasAdjust = 0.0f;
+
+    bool operator== (const CircuitSettings&) const = default;
 };
 } // namespace tubolix

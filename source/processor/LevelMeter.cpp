@@ -14,7 +14,7 @@ void LevelMeter::measure (const juce::AudioBuffer<float>& buffer, int numChannel
 {
     const auto levels = blockmath::measureLevels (buffer.getArrayOfReadPointers(), numChannels, numSamples);
     const auto count = (float) (numChannels * numSamples);
-    rms.store (count > 0.0f ? std::sqrt (levels.sumOfSquares / count) : 0.0f, std::memory_order_relaxed);
+    meanSquare.store (count > 0.0f ? levels.sumOfSquares / count : 0.0f, std::memory_order_relaxed);
 
     peakHold = levels.peak > peakHold ? levels.peak : peakHold * kPeakHoldDecay;
     peak.store (peakHold, std::memory_order_relaxed);

@@ -108,12 +108,11 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     bypassDelay.remember (buffer, inputChannels);
 
     // Every step of the block plays the controls as they were when it started.
-    const BlockControls controls { AmpCircuit (circuitControls.read()),
-                                   valueOf (inputTrim),
-                                   valueOf (outputTrim),
-                                   isOn (autogainSwitch),
-                                   isOn (spectrumViz),
-                                   choiceIndex (oversampling),
+    if (const auto settings = circuitControls.read(); settings != playingCircuit.getSettings())
+        playingCircuit = AmpCircuit (settings);
+    const BlockControls controls { playingCircuit,       valueOf (inputTrim),
+                                   valueOf (outputTrim), isOn (autogainSwitch),
+                                   isOn (spectrumViz),   choiceIndex (oversampling),
                                    tappedNodes };
 
     // A host may deliver a longer block than it prepared for: it plays as the same samples cut

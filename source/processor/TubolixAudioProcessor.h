@@ -75,7 +75,7 @@ private:
     // What one host block reads of the parameters, once, before any of its pieces plays.
     struct BlockControls
     {
-        AmpCircuit circuit;
+        const AmpCircuit& circuit;
         float inputTrimDb;
         float outputTrimDb;
         bool autogainOn;
@@ -113,6 +113,8 @@ private:
     std::array<NodeBusChannels, kNumCircuitNodes> nodeBusChannels {};
     RoutingMatrix routing;
     CircuitControls circuitControls;
+    // The chain as the last block's settings made it: rebuilt only when a setting has moved.
+    AmpCircuit playingCircuit { CircuitSettings {} };
     OversampledCircuit oversampledCircuit;
     BypassDelay bypassDelay;
     Autogain autogain { routing };

@@ -101,5 +101,40 @@ TEST (ProcessBlock, StepsActOnTheFirstTwoChannelsOnly)
     EXPECT_NEAR (harness.processor.inputRMS(), -12.0f, 0.01f);
     EXPECT_EQ (harness.processor.getNodeBuffers()[10].getSample (0, 0), buffer.getSample (0, 0));
 }
+
+// The chain is rebuilt only when a setting moves: every control moved between two blocks plays
+// from the next block on, as a processor that had it from the start plays it.
+TEST (ProcessBlock, ASettingMovedBetweenBlocksPlaysFromTheNextBlock)
+{
+    const std::pair<const char*, float> movedSettings[] {
+        { "preamp_gain", 9.5f },      { "mod_gain_boost", 2.0f }, { "bass", 2.0f },
+        { "middle", 9.0f },           { "treble", 1.0f },         { "presence", 8.0f },
+        { "master_volume", 10.0f },   { "variac_voltage", 1.0f }, { "bias_adjust", 90.0f },
+        { "mod_plexi_mid", 1.0f },    { "mod_beef", 1.0f },       { "mod_tight_bass", 1.0f },
+        { "mod_input_warmth", 1.0f }, { "input_dest", 3.0f },
+    };
+    const auto input = testSignal();
+    for (const auto& [identifier, value] : movedSettings)
+    {
+        ProcessorHarness moved (48000.0, kBlock);
+        moved.process (input);
+        const auto before = moved.processor.getNodeBuffers();
+        moved.set (identifier, value);
+        moved.process (input);
+        auto changed = false;
+        for (int node = 0; node < 10; ++node)
+            for (int i = 0; i < kBlock; ++i)
+                changed = changed || moved.tap (node, i) != before[(size_t) node].getSample (0, i);
+        EXPECT_TRUE (changed) << identifier << " changed no tap";
+
+        ProcessorHarness fromTheStart (48000.0, kBlock);
+        fromTheStart.set (identifier, value);
+        fromTheStart.process (input);
+
+        for (int node = 0; node < 10; ++node)
+            for (int i = 0; i < kBlock; i += 5)
+                ASSERT_EQ (moved.tap (node, i), fromTheStart.tap (node, i)) << identifier << ", Node" << node + 1;
+    }
+}
 } // namespace
 } // namespace tubolix::test
