@@ -32,47 +32,11 @@ HWY_INLINE hn::Vec<D> filteredVector (D d, const float* history, size_t step, co
     return hn::Add (hn::Add (sum0, sum1), hn::Add (sum2, sum3));
 }
 
-// Four neighbouring output vectors at once: each tap is broadcast once for all four, so that
-// every multiply-add needs one load rather than two. Even and odd taps sum apart, so that eight
-// multiply-adds are in flight rather than four.
-template<class D>
-HWY_INLINE void filterFourVectors (D d, const float* history, size_t step, const float* taps, size_t numTaps,
-                                   float* out)
-{
-    const size_t lanes = hn::Lanes (d);
-    using V = hn::Vec<D>;
-    V even[4] = { hn::Zero (d), hn::Zero (d), hn::Zero (d), hn::Zero (d) };
-    V odd[4] = { hn::Zero (d), hn::Zero (d), hn::Zero (d), hn::Zero (d) };
-    size_t k = 0;
-    for (; k + 2 <= numTaps; k += 2)
-    {
-        const auto evenTap = hn::Set (d, taps[k]);
-        const auto oddTap = hn::Set (d, taps[k + 1]);
-        const auto* evenPast = history - k * step;
-        const auto* oddPast = evenPast - step;
-        for (size_t v = 0; v < 4; ++v)
-        {
-            even[v] = hn::MulAdd (evenTap, hn::LoadU (d, evenPast + v * lanes), even[v]);
-            odd[v] = hn::MulAdd (oddTap, hn::LoadU (d, oddPast + v * lanes), odd[v]);
-        }
-    }
-    if (k < numTaps)
-    {
-        const auto lastTap = hn::Set (d, taps[k]);
-        for (size_t v = 0; v < 4; ++v)
-            even[v] = hn::MulAdd (lastTap, hn::LoadU (d, history - k * step + v * lanes), even[v]);
-    }
-    for (size_t v = 0; v < 4; ++v)
-        hn::StoreU (hn::Add (even[v], odd[v]), d, out + v * lanes);
-}
-
 void DirectForm (const float* history, size_t step, const float* taps, size_t numTaps, float* out, size_t count)
 {
     const Tag d;
     const size_t lanes = hn::Lanes (d);
     size_t i = 0;
-    for (; i + 4 * lanes <= count; i += 4 * lanes)
-        filterFourVectors (d, history + i, step, taps, numTaps, out + i);
     for (; i + lanes <= count; i += lanes)
         hn::StoreU (filteredVector (d, history + i, step, taps, numTaps), d, out + i);
     if (i == count)
