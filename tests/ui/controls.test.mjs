@@ -15,7 +15,7 @@ const rotation = (page, selector) =>
 async function openModsPanel(ui) {
     await ui.page.click("#center-toggle");
     await ui.page.waitForSelector("#center-panel:not(.collapsed)");
-    await ui.settle(350);
+    await ui.animationsDone();
 }
 
 async function openWithModsPanel(config) {

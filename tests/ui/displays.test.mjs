@@ -200,7 +200,7 @@ describe("impulse-response row", () => {
     test("Load IR opens the dialog, the clear button takes the cabinet out, and 4x12 brings the built-in back", async () => {
         const page = await ui.open({ config: { ir: { loaded: true, fileName: "Greenback.wav" } } });
         await page.page.evaluate(() => window.expandRightPanel());
-        await page.settle(350);
+        await page.animationsDone();
 
         await page.page.click("#load-ir-btn");
         await page.page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.name === "showLoadIRDialog"));
@@ -209,6 +209,7 @@ describe("impulse-response row", () => {
         assert.equal(await page.page.locator("#builtin-ir-btn").isVisible(), true);
         await page.page.click("#clear-ir-btn");
         await page.page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.name === "clearIR"));
+        await page.settle();
         assert.ok(page.logs.includes("[IR] Clear button clicked"));
         // no cabinet plays now, and the label must not name one
         assert.equal(await page.page.textContent("#ir-filename"), "NO CABINET");

@@ -67,10 +67,28 @@
     };
     window.__fakeNative = fake;
 
-    // The native side reaches the page only through evaluated scripts, which run later.
-    const emit = (eventId, payload) => setTimeout(() => {
-        window.__JUCE__.backend.emitByBackend(eventId, JSON.stringify(payload));
-    }, 0);
+    // The native side reaches the page only through evaluated scripts, which run later, in the
+    // order they were sent. Until it has run, a message counts as in flight; a relay or function
+    // that is held keeps its messages until the test releases them, as a busy editor would.
+    fake.inFlight = 0;
+    const later = (action) => {
+        ++fake.inFlight;
+        setTimeout(async () => {
+            try {
+                await action();
+            } finally {
+                --fake.inFlight;
+            }
+        }, config.replyDelayMs ?? 0);
+    };
+    const emit = (eventId, payload) => {
+        const deliver = () => later(() => window.__JUCE__.backend.emitByBackend(eventId, JSON.stringify(payload)));
+
+        if (fake.held.has(eventId))
+            fake.held.get(eventId).push(deliver);
+        else
+            deliver();
+    };
 
     const float32 = (x) => Math.fround(x);
     const snap = (p, x) => {
@@ -147,7 +165,8 @@
         }
     };
 
-    const runScript = (text) => (0, eval)(text);
+    // a pushed script queues behind every answer and echo sent before it, as in the editor
+    const runScript = (text) => later(() => (0, eval)(text));
 
     // Like the editor: every timer tick it compares the patch and the cabinet with what the page
     // last showed and pushes what differs; the page's own calls mark what it already shows.
@@ -190,7 +209,7 @@
             const height = Math.min(Math.max(Math.trunc(p[1]), 250), 1400);
             const scale = innerHeight / 722;
             if (typeof window.__fakeResizeWindow === "function" && config.resizeWindow !== false)
-                setTimeout(() => window.__fakeResizeWindow(Math.trunc(width * scale), Math.trunc(height * scale)), 0);
+                later(() => window.__fakeResizeWindow(Math.trunc(width * scale), Math.trunc(height * scale)));
             return true;
         },
         setWindowSize: (p) => p.length >= 2,

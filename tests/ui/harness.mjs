@@ -96,10 +96,23 @@ export function suite(hooks) {
     };
 }
 
+// Knobs for shaking out timing assumptions: TUBOLIX_UI_CPU_SLOWDOWN=4 runs the page's scripts
+// four times slower, TUBOLIX_UI_REPLY_DELAY_MS=25 makes the editor answer 25 ms late.
+const cpuSlowdown = Number(process.env.TUBOLIX_UI_CPU_SLOWDOWN ?? 1);
+const replyDelayMs = Number(process.env.TUBOLIX_UI_REPLY_DELAY_MS ?? 0);
+
+const delivered = (page) => page.waitForFunction(() => window.__fakeNative.inFlight === 0);
+// Every transition has ended (a blinking lamp never does and is left out): the panels have
+// finished sliding, so what is in them stays where it is.
+const animationsDone = (page) => page.waitForFunction(() => document.getAnimations()
+    .every((animation) => animation.effect?.getTiming().iterations === Infinity));
+
 // Opens the page with a fake native side; resolves once the page has finished starting up.
 export async function openPage(context, url, { config = {}, viewport = { width: 554, height: 722 } } = {}) {
     const page = await context.newPage();
     await page.setViewportSize(viewport);
+    if (cpuSlowdown > 1)
+        await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate: cpuSlowdown });
 
     const logs = [];
     const errors = [];
@@ -115,12 +128,11 @@ export async function openPage(context, url, { config = {}, viewport = { width: 
 
     // the editor resizes its window when the page asks; the viewport stands in for it
     await page.exposeFunction("__fakeResizeWindow", (width, height) => page.setViewportSize({ width, height }));
-    await page.addInitScript(`window.__fakeNativeConfig = ${JSON.stringify(config)};`);
+    await page.addInitScript(`window.__fakeNativeConfig = ${JSON.stringify({ replyDelayMs, ...config })};`);
     await page.addInitScript({ path: fakeNativeScript });
     await page.goto(url);
     await startedUp;
-    // every relay has had its initial value by now; let the echoes settle
-    await page.waitForTimeout(20);
+    await delivered(page);
 
     const fixture = {
         page,
@@ -140,11 +152,15 @@ export async function openPage(context, url, { config = {}, viewport = { width: 
         setParameter: (name, value) => page.evaluate(([n, v]) => window.__fakeNative.setParameter(n, v), [name, value]),
         // the scripts the editor's timer and calls push, in their exact text
         push: (script) => page.evaluate(script),
+        // read once the page has stopped moving, so a press lands where it was aimed
         center: async (selector) => {
+            await animationsDone(page);
             const box = await page.locator(selector).boundingBox();
             return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
         },
-        settle: (ms = 30) => page.waitForTimeout(ms),
+        // the native side's answers, echoes and pushes have all reached the page
+        settle: () => delivered(page),
+        animationsDone: () => animationsDone(page),
         close: () => page.close(),
     };
     return fixture;

@@ -44,13 +44,13 @@ describe("start-up", () => {
     test("the fully expanded faceplate is 954 x 722", async () => {
         const page = await ui.open({ viewport: { width: 954, height: 722 }, config: { routing: [[2, 5], [9, 0]] } });
         await page.page.evaluate(() => window.expandCenterPanel());
-        await page.settle(350);
+        await page.animationsDone();
         await page.page.evaluate(() => window.expandRightPanel());
-        await page.settle(350);
+        await page.animationsDone();
         await page.page.evaluate(() => window.syncPatchbayFromRouting());
         await page.page.evaluate(() => window.drawGuitarInputCable(1));
         await page.push("if (typeof window.updateMeters === 'function') { window.updateMeters(-14.000000, -8.000000, -9.000000, -3.000000); }");
-        await page.settle(350);
+        await page.animationsDone();
 
         assert.deepEqual(await page.page.evaluate(() => {
             const c = document.querySelector(".plugin-container");
@@ -73,19 +73,20 @@ describe("panels", () => {
         await waitForCall(page, "requestWindowResize");
         assert.deepEqual(await page.calls("requestWindowResize"), [[759, 722, false]]);
         assert.ok(page.logs.includes("Tubolix: Pre-sizing window to 759x722 (allExpanded=false)"));
-        await page.settle(150);
+        // the answer is held: however long it takes, the panel waits for it
+        await page.page.waitForTimeout(150);
         assert.equal(await collapsed(page, "center-panel"), true, "opened before the window was sized");
 
         await page.page.evaluate(() => window.__fakeNative.release("requestWindowResize"));
         await page.page.waitForSelector("#center-panel:not(.collapsed)");
         assert.equal(await page.page.getAttribute("#center-toggle", "aria-expanded"), "true");
-        await page.settle(350);
+        await page.animationsDone();
 
         // the other panel now opens with both expanded
         await page.page.click("#right-toggle");
         await page.page.waitForSelector("#right-panel:not(.collapsed)");
         assert.deepEqual((await page.calls("requestWindowResize")).at(-1), [954, 722, true]);
-        await page.settle(350);
+        await page.animationsDone();
 
         // collapsing: the class goes at once, the measured size follows after the animation
         await page.clearCalls();
@@ -227,7 +228,7 @@ describe("preset selector", () => {
         await page.clearCalls();
         await page.page.selectOption("#preset-selector", "6");
         await waitForCall(page, "getInputDest");
-        await page.settle(100);
+        await page.settle();
         assert.deepEqual(await cables(page), [
             { source: "guitar-signal", target: "node-2", classes: "cable user-cable connected input-cable" },
         ]);
@@ -241,11 +242,13 @@ describe("preset selector", () => {
             await window.expandRightPanel();
             await window.drawGuitarInputCable(3);
         });
-        await page.settle(350);
+        await page.animationsDone();
         await page.clearCalls();
 
         await page.page.selectOption("#preset-selector", "4");
-        await page.settle(20);
+        // the panels close as the preset's answer arrives
+        await waitForCall(page, "loadPreset");
+        await page.settle();
         assert.equal(await collapsed(page, "center-panel"), true);
         assert.equal(await collapsed(page, "right-panel"), true);
 
@@ -269,6 +272,8 @@ describe("preset selector", () => {
     test("unparsable hints count as none; a preset loaded from file redraws the cables", async () => {
         const page = await ui.open({ config: { routing: [[0, 3]] } });
         await page.page.evaluate(() => { window.__fakeNative.answers.loadPreset = "not json"; });
+        // the start-up asked for the routing too: only the preset's own request counts
+        await page.clearCalls();
         await page.page.selectOption("#preset-selector", "1");
         await waitForCall(page, "getRoutingState");
         assert.ok(page.logs.some((l) => l.startsWith("[PRESET] Could not parse UI hints:")));

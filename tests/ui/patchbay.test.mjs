@@ -8,7 +8,7 @@ const ui = suite({ before, after });
 async function openPatchbay(options) {
     const page = await ui.open(options);
     await page.page.evaluate(() => window.expandRightPanel());
-    await page.settle(350);
+    await page.animationsDone();
     await page.clearCalls();
     return page;
 }
@@ -31,6 +31,7 @@ async function dragBetween(page, from, to, { steps = 8 } = {}) {
 }
 
 async function clickCableMiddle(page, index = 0) {
+    await page.animationsDone();
     const point = await page.page.evaluate((i) => {
         const cable = document.querySelectorAll("#cable-layer path")[i];
         const middle = cable.getPointAtLength(cable.getTotalLength() / 2);
@@ -264,7 +265,7 @@ describe("redrawing from the routing", () => {
         assert.deepEqual((await cables(page)).map((c) => [c.source, c.target, c.classes]),
                          [["guitar-signal", "node-7", "cable user-cable connected input-cable"]]);
 
-        await page.settle(350);
+        await page.animationsDone();
         await clickCableMiddle(page);
         assert.deepEqual(await cables(page), []);
         assert.deepEqual(await page.calls("setInputDest"), [[0]]);
@@ -329,7 +330,7 @@ describe("the processor's patch", () => {
 
         // restored while the patchbay is closed: the cables are there when it opens
         await page.page.click("#right-toggle");
-        await page.settle(350);
+        await page.animationsDone();
         await page.page.evaluate(() => window.__fakeNative.restoreState({ routing: [[0, 9]], inputDest: 0, ir: { loaded: false, fileName: "" } }));
         await page.page.waitForFunction(() => document.getElementById("ir-filename").textContent === "NO CABINET", null, { timeout: 5000 });
         await page.page.click("#right-toggle");
