@@ -110,6 +110,28 @@ describe("knobs", () => {
         await page.close();
     });
 
+    test("notches the editor answers late all count: the knob does not fall back to an earlier echo", async () => {
+        const page = await ui.open();
+        const center = await page.center("#bass-knob");
+        await page.page.mouse.move(center.x, center.y);
+
+        // five notches up from 5, the editor's echoes held until all five were sent
+        await page.page.evaluate(() => window.__fakeNative.hold("__juce__sliderbass"));
+        for (let i = 0; i < 5; ++i)
+            await page.page.mouse.wheel(0, -100);
+        assert.equal(await page.page.getAttribute("#bass-knob", "aria-valuenow"), "7.0");
+        await page.page.evaluate(() => window.__fakeNative.release("__juce__sliderbass"));
+        await page.settle();
+        assert.equal(await page.page.getAttribute("#bass-knob", "aria-valuenow"), "7.0");
+
+        // the next notch goes on from there
+        await page.page.mouse.wheel(0, -100);
+        await page.settle();
+        assert.ok(Math.abs((await page.parameter("bass")) - 7.4) < 1e-6, String(await page.parameter("bass")));
+        assert.equal(await page.page.getAttribute("#bass-knob", "aria-valuenow"), "7.4");
+        await page.close();
+    });
+
     test("Ctrl-press and double click return a knob to the middle of its range without starting a drag", async () => {
         const cases = [
             { knob: "#bass-knob", relay: "bass", from: 9, expected: 5 },
