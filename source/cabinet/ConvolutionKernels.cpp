@@ -32,7 +32,7 @@ HWY_INLINE hn::Vec<D> filteredVector (D d, const float* history, size_t step, co
     return hn::Add (hn::Add (sum0, sum1), hn::Add (sum2, sum3));
 }
 
-void DirectForm (const float* history, size_t step, const float* taps, size_t numTaps, float* out, size_t count)
+static void DirectForm (const float* history, size_t step, const float* taps, size_t numTaps, float* out, size_t count)
 {
     const Tag d;
     const size_t lanes = hn::Lanes (d);
@@ -48,8 +48,8 @@ void DirectForm (const float* history, size_t step, const float* taps, size_t nu
         out[i] = partial[lane];
 }
 
-void MultiplyAccumulate (float* sum, const float* const* inputs, const float* const* responses, size_t numTerms,
-                         size_t numFloats, bool addToSum)
+static void MultiplyAccumulate (float* sum, const float* const* inputs, const float* const* responses, size_t numTerms,
+                                size_t numFloats, bool addToSum)
 {
 #if HWY_TARGET == HWY_SCALAR
     // The baseline for a processor without SSSE3 has one lane, which holds no pair to swap: the

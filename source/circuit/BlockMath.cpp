@@ -73,7 +73,7 @@ HWY_INLINE V softClip (D d, V scaled)
     return hn::Div (hn::Tanh (d, hn::Mul (scaled, drive)), drive);
 }
 
-void ScaleSamples (const float* in, float* out, size_t count, float gain)
+static void ScaleSamples (const float* in, float* out, size_t count, float gain)
 {
     mapSamples (in, out, count, [gain] (auto d, auto x) { return hn::Mul (hn::Set (d, gain), x); });
 }
@@ -124,7 +124,8 @@ HWY_INLINE V chainOf (D d, V input, const StageCoefficients& c, const Store& sto
 
 // Vector by vector through every stage: each sample stays in a register from input to Node10,
 // and a block costs one call however short it is.
-void ChainSamples (const float* input, const StageCoefficients& c, float* const* taps, float* output, size_t count)
+static void ChainSamples (const float* input, const StageCoefficients& c, float* const* taps, float* output,
+                          size_t count)
 {
     const Tag d;
     const size_t lanes = hn::Lanes (d);
@@ -168,13 +169,13 @@ void ChainSamples (const float* input, const StageCoefficients& c, float* const*
 #endif
 }
 
-void AddScaledSamples (const float* source, float* out, size_t count, float gain)
+static void AddScaledSamples (const float* source, float* out, size_t count, float gain)
 {
     mixSamples (source, out, count,
                 [gain] (auto d, auto x, auto y) { return hn::Add (hn::Mul (hn::Set (d, gain), x), y); });
 }
 
-void AddLimitedSamples (const float* source, float* out, size_t count, float gain, float clamp)
+static void AddLimitedSamples (const float* source, float* out, size_t count, float gain, float clamp)
 {
     mixSamples (source, out, count,
                 [gain, clamp] (auto d, auto x, auto y)
@@ -184,7 +185,7 @@ void AddLimitedSamples (const float* source, float* out, size_t count, float gai
                 });
 }
 
-void TanhAboveSamples (float* samples, size_t count, float threshold)
+static void TanhAboveSamples (float* samples, size_t count, float threshold)
 {
     mapSamples (samples, samples, count,
                 [threshold] (auto d, auto x)
@@ -192,7 +193,8 @@ void TanhAboveSamples (float* samples, size_t count, float threshold)
 }
 
 // Sum of squares and largest magnitude over every channel, with one reduction for them all.
-void MeasureSamples (const float* const* channels, size_t numChannels, size_t count, float* sumOfSquares, float* peak)
+static void MeasureSamples (const float* const* channels, size_t numChannels, size_t count, float* sumOfSquares,
+                            float* peak)
 {
     const Tag d;
     const size_t lanes = hn::Lanes (d);
@@ -221,7 +223,7 @@ void MeasureSamples (const float* const* channels, size_t numChannels, size_t co
 
 // Whole vectors of bins, then the rest one by one; a vector of bins is loaded before its
 // magnitudes are stored over the first half of what it read, so in place is safe.
-void MagnitudeSamples (const float* bins, float* magnitudes, size_t count)
+static void MagnitudeSamples (const float* bins, float* magnitudes, size_t count)
 {
     const Tag d;
     const size_t lanes = hn::Lanes (d);
@@ -236,7 +238,7 @@ void MagnitudeSamples (const float* bins, float* magnitudes, size_t count)
         magnitudes[i] = std::sqrt (bins[2 * i] * bins[2 * i] + bins[2 * i + 1] * bins[2 * i + 1]);
 }
 
-int64_t CompiledTarget()
+static int64_t CompiledTarget()
 {
     return HWY_TARGET;
 }
