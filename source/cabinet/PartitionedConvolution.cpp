@@ -420,7 +420,7 @@ void PartitionedConvolution::process (const float* inLeft, const float* inRight,
 
         const float* head = headOutput->data;
         if (layout.uniformSize > 0)
-            head = processUniformHead (count);
+            head = processUniformHead();
         else
             kernels::directForm (recent + ringFloats, 2, directTaps->data, (size_t) layout.directTaps, headOutput->data,
                                  2 * (size_t) count);
@@ -440,7 +440,7 @@ void PartitionedConvolution::process (const float* inLeft, const float* inRight,
     }
 }
 
-const float* PartitionedConvolution::processUniformHead (int count) noexcept
+const float* PartitionedConvolution::processUniformHead() noexcept
 {
     // The partition in progress, with what has not arrived yet still zero, against the first
     // partition of the response; the earlier partitions' share was summed when it began.

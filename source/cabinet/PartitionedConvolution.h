@@ -60,8 +60,9 @@ private:
     class Transform;
     struct Range;
 
-    // The uniform head's output for the next count samples, both channels interleaved.
-    const float* processUniformHead (int count) noexcept;
+    // The uniform head's output from the current position to the end of the piece in progress,
+    // both channels interleaved.
+    const float* processUniformHead() noexcept;
     void completeTick() noexcept;
     size_t historyIndex (std::int64_t samplePosition) const noexcept;
 
