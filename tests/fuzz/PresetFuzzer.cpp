@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// libFuzzer's entry point, declared as its own header would.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = tubolix::fuzz::processor();

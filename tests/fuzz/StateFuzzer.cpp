@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+// libFuzzer's entry point, declared as its own header would.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (size > (std::size_t) std::numeric_limits<int>::max())
