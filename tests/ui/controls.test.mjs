@@ -385,6 +385,80 @@ describe("switches", () => {
         await page.close();
     });
 
+    // The editor echoes every value the page sends, later and in order. Here it holds the echoes of
+    // three quick presses and lets the first two through before a fourth press: the control must
+    // go on from the third position, and never show the first or second again.
+    test("quick presses the editor answers late never show a position already left behind", async () => {
+        const click = (id) => (page) => page.click(id);
+        const key = (id, name) => async (page) => {
+            await page.focus(id);
+            await page.keyboard.press(name);
+        };
+        const choose = (id, index) => (page) => page.selectOption(id, String(index));
+        const cases = [
+            { id: "#mod-beef", relay: "mod_beef", kind: "toggle", shownBy: "aria-checked",
+              presses: Array(4).fill(click("#mod-beef")), shown: ["true", "false"], value: false },
+            { id: "#autogain-toggle", relay: "autogain", kind: "toggle", shownBy: "aria-checked",
+              presses: ["Space", "Enter", "Space", "Enter"].map((name) => key("#autogain-toggle", name)),
+              shown: ["true", "false"], value: false },
+            { id: "#bypass-btn", relay: "bypass", kind: "toggle", shownBy: "aria-pressed",
+              presses: Array(4).fill(click("#bypass-btn")), shown: ["true", "false"], value: false },
+            { id: "#mod-input-warmth", relay: "mod_input_warmth", kind: "comboBox", shownBy: "aria-valuenow",
+              presses: Array(4).fill(click("#mod-input-warmth")), shown: ["3", "0"], value: 0 },
+            { id: "#mod-gain-boost", relay: "mod_gain_boost", kind: "comboBox", shownBy: "aria-valuenow",
+              presses: Array(4).fill(key("#mod-gain-boost", "Space")), shown: ["0", "1"], value: 1 },
+            { id: "#variac-knob", relay: "variac_voltage", kind: "slider", shownBy: "aria-valuenow",
+              presses: Array(4).fill(key("#variac-knob", "ArrowDown")), shown: ["1", "0"], value: 0 },
+            { id: "#oversampling-selector", relay: "oversampling", kind: "comboBox", shownBy: "selectedIndex",
+              presses: [1, 2, 3, 0].map((index) => choose("#oversampling-selector", index)), shown: ["3", "0"], value: 0 },
+        ];
+        const page = await ui.open();
+        await openModsPanel(page);
+
+        for (const c of cases) {
+            const relayId = `__juce__${c.kind}${c.relay}`;
+            await page.page.evaluate((id) => window.__fakeNative.hold(id), relayId);
+            for (const press of c.presses.slice(0, 3))
+                await press(page.page);
+
+            // From here on, every value the control shows, in order: for an attribute, each old
+            // value it is replaced from and the one it holds at the end; for the selector, its
+            // index after each choice and each write of the page.
+            const shown = await page.page.locator(c.id).evaluate((element, shownBy) => {
+                if (shownBy === "selectedIndex") {
+                    const values = [String(element.selectedIndex)];
+                    const own = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "selectedIndex");
+                    Object.defineProperty(element, "selectedIndex", {
+                        configurable: true,
+                        get() { return own.get.call(this); },
+                        set(index) { own.set.call(this, index); values.push(String(own.get.call(this))); },
+                    });
+                    element.addEventListener("change", () => values.push(String(element.selectedIndex)));
+                    window.__shownSinceRelease = () => values;
+                } else {
+                    const olds = [];
+                    new MutationObserver((records) => olds.push(...records.map((r) => r.oldValue)))
+                        .observe(element, { attributes: true, attributeFilter: [shownBy], attributeOldValue: true });
+                    window.__shownSinceRelease = () => [...olds, element.getAttribute(shownBy)];
+                }
+                return window.__shownSinceRelease()[0];
+            }, c.shownBy);
+            assert.equal(shown, c.shown[0], `${c.id} before the echoes`);
+
+            await page.page.evaluate((id) => window.__fakeNative.releaseFirst(id, 2), relayId);
+            await page.settle();
+            await c.presses[3](page.page);
+            await page.page.evaluate((id) => window.__fakeNative.release(id), relayId);
+            await page.settle();
+
+            const sequence = await page.page.evaluate(() => window.__shownSinceRelease());
+            const changes = sequence.filter((value, i) => i === 0 || value !== sequence[i - 1]);
+            assert.deepEqual(changes, c.shown, `${c.id} showed ${sequence.join(" -> ")}`);
+            assert.equal(await page.parameter(c.relay), c.value, c.id);
+        }
+        await page.close();
+    });
+
     test("the oversampling selector sends the choice index and follows the parameter", async () => {
         const page = await ui.open();
         await page.page.selectOption("#oversampling-selector", "3");

@@ -298,6 +298,8 @@
         fake.held.delete(name);
         waiting.forEach((answer) => answer());
     };
+    // the first few held messages go out; the rest stay held
+    fake.releaseFirst = (name, count) => (fake.held.get(name) ?? []).splice(0, count).forEach((answer) => answer());
 
     const relayIds = [
         ...Object.keys(sliders).map((name) => `__juce__slider${name}`),
