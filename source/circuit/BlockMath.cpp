@@ -127,35 +127,29 @@ HWY_INLINE V chainOf (D d, V input, const StageCoefficients& c, const Store& sto
 static void ChainSamples (const float* input, const StageCoefficients& c, float* const* taps, float* output,
                           size_t count)
 {
+    // The chain over one vector of input from sample `at` on, as many lanes as the tag has.
+    const auto chainAt = [&] (auto tag, size_t at)
+    {
+        const auto out = chainOf (tag, hn::LoadU (tag, input + at), c,
+                                  [&] (int node, auto value)
+                                  {
+                                      if (taps[node] != nullptr)
+                                          hn::StoreU (value, tag, taps[node] + at);
+                                  });
+        if (output != nullptr)
+            hn::StoreU (out, tag, output + at);
+    };
+
     const Tag d;
     const size_t lanes = hn::Lanes (d);
     size_t i = 0;
     for (; i + lanes <= count; i += lanes)
-    {
-        const auto out = chainOf (d, hn::LoadU (d, input + i), c,
-                                  [&] (int node, auto value)
-                                  {
-                                      if (taps[node] != nullptr)
-                                          hn::StoreU (value, d, taps[node] + i);
-                                  });
-        if (output != nullptr)
-            hn::StoreU (out, d, output + i);
-    }
+        chainAt (d, i);
     if (i == count)
         return;
 #if HWY_MEM_OPS_MIGHT_FAULT
-    const hn::CappedTag<float, 1> one;
     for (; i < count; ++i)
-    {
-        const auto out = chainOf (one, hn::LoadU (one, input + i), c,
-                                  [&] (int node, auto value)
-                                  {
-                                      if (taps[node] != nullptr)
-                                          hn::StoreU (value, one, taps[node] + i);
-                                  });
-        if (output != nullptr)
-            hn::StoreU (out, one, output + i);
-    }
+        chainAt (hn::CappedTag<float, 1>(), i);
 #else
     const auto mask = hn::FirstN (d, count - i);
     const auto out = chainOf (d, hn::MaskedLoad (mask, d, input + i), c,
