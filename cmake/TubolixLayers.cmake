@@ -65,6 +65,8 @@ target_include_directories(tubolix_juce_headers INTERFACE
     $<TARGET_PROPERTY:tubolix_juce_core,INCLUDE_DIRECTORIES>)
 target_link_libraries(tubolix_juce_headers INTERFACE tubolix_juce_config)
 
+include("${CMAKE_CURRENT_LIST_DIR}/TubolixClimbingIncludes.cmake")
+
 # The project's version as a header, for code that has no plug-in definitions.
 configure_file("${CMAKE_CURRENT_LIST_DIR}/TubolixVersion.h.in" "${CMAKE_BINARY_DIR}/version/TubolixVersion.h" @ONLY)
 add_library(tubolix_version INTERFACE)
@@ -86,6 +88,7 @@ function(tubolix_add_layer name)
     foreach(excluded IN LISTS layer_EXCEPT)
         list(REMOVE_ITEM sources "${folder}/${excluded}")
     endforeach()
+    tubolix_refuse_climbing_includes(${sources})
 
     set(target tubolix_${name})
     add_library(${target} OBJECT ${sources})
