@@ -3,6 +3,7 @@
 #include "circuit/BlockMath.h"
 
 #include <cmath>
+#include <functional>
 
 namespace tubolix
 {
@@ -154,7 +155,8 @@ void Autogain::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, int 
     if (! autogainGain.isSmoothing())
     {
         const auto gain = autogainGain.getTargetValue();
-        if (gain != 1.0f)
+        // Exactly one, on purpose: only then does skipping the multiply leave every sample as it is.
+        if (! std::equal_to<float>() (gain, 1.0f))
             for (int channel = 0; channel < numChannels; ++channel)
                 juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gain, numSamples);
         return;

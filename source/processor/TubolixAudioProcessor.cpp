@@ -6,6 +6,8 @@
 #include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
 
+#include <functional>
+
 namespace tubolix
 {
 namespace
@@ -153,7 +155,8 @@ void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
 void TubolixAudioProcessor::applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept
 {
     const auto gain = juce::Decibels::decibelsToGain (decibels);
-    if (gain == 1.0f)
+    // Exactly one, on purpose: only then does skipping the multiply leave every sample as it is.
+    if (std::equal_to<float>() (gain, 1.0f))
         return;
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.applyGain (channel, 0, buffer.getNumSamples(), gain);

@@ -175,7 +175,7 @@ TEST (ChainAccuracy, EveryLengthFillsEveryTapAndNothingPastIt)
                     ASSERT_TRUE (std::equal (taps[node].begin(), taps[node].begin() + length, whole[node].begin()))
                         << "Node" << node + 1 << ", length " << length;
                     ASSERT_TRUE (std::all_of (taps[node].begin() + length, taps[node].end(),
-                                              [] (float sample) { return sample == kGuard; }))
+                                              [] (float sample) { return std::equal_to<float>() (sample, kGuard); }))
                         << "Node" << node + 1 << " written past the end of a length " << length;
                 }
             }

@@ -119,9 +119,9 @@ TEST_P (CircuitChain, NodeTapsHoldTheStageOutputs)
 }
 
 INSTANTIATE_TEST_SUITE_P (Circuit, CircuitChain, testing::ValuesIn (chainCases),
-                          [] (const auto& info)
+                          [] (const auto& testCase)
                           {
-                              auto name = juce::String (info.param.name)
+                              auto name = juce::String (testCase.param.name)
                                               .retainCharacters (
                                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
                               return name.replaceCharacter (' ', '_').toStdString();

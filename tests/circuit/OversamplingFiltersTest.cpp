@@ -89,7 +89,7 @@ TEST_P (OversamplingFilters, DecimationRemovesEverythingAboveTheBaseBand)
 }
 
 INSTANTIATE_TEST_SUITE_P (Factors, OversamplingFilters, testing::Values (1, 2, 3),
-                          [] (const auto& info) { return std::to_string (1 << info.param) + "x"; });
+                          [] (const auto& testCase) { return std::to_string (1 << testCase.param) + "x"; });
 
 TEST (OversamplingFiltersReset, ResetForgetsThePreviousSignal)
 {

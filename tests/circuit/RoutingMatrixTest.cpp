@@ -58,9 +58,9 @@ TEST_P (RoutingFeedback, CycleTestAndFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P (Routing, RoutingFeedback, testing::ValuesIn (feedbackCases),
-                          [] (const auto& info)
+                          [] (const auto& testCase)
                           {
-                              return juce::String (info.param.name)
+                              return juce::String (testCase.param.name)
                                   .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
                                   .replaceCharacter (' ', '_')
                                   .toStdString();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace tubolix::test
 {
 namespace
@@ -81,7 +84,7 @@ TEST_F (AutogainFixture, UntrustworthyMeasurementsCountAsUnity)
 TEST_F (AutogainFixture, OffWithoutRampLeavesTheSignalUntouched)
 {
     const auto gains = runBlock();
-    EXPECT_TRUE (std::all_of (gains.begin(), gains.end(), [] (float g) { return g == 1.0f; }));
+    EXPECT_TRUE (std::all_of (gains.begin(), gains.end(), [] (float g) { return std::equal_to<float>() (g, 1.0f); }));
     EXPECT_EQ (autogain.getStatus(), Autogain::off);
 }
 

@@ -46,7 +46,9 @@ TEST (LevelMeter, SilenceAndEmptyBlocksReadTheFloorWhileThePeakDecaysPerBlock)
         ++blocks;
         ASSERT_EQ (meter.getRmsDb(), -60.0f);
         if (hold > 0.001f)
+        {
             ASSERT_NEAR (meter.getPeakDb(), 20.0f * std::log10 (hold), 1e-3f) << "block " << blocks;
+        }
     }
     EXPECT_EQ (meter.getPeakDb(), -60.0f);
     EXPECT_NEAR (blocks, 13813, 20);

@@ -78,7 +78,9 @@ TEST (Oversampling, LatencyGrowsWithTheFactorAndTheOutputLinesUpWithIt)
         prepareAt (harness, choice);
         const auto latency = harness.processor.getLatencySamples();
         if (choice == 0)
+        {
             EXPECT_EQ (latency, 0);
+        }
         EXPECT_GT (latency, previousLatency) << kFactors[choice] << "x";
         previousLatency = latency;
 

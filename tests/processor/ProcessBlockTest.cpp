@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tubolix::test
 {
 namespace
@@ -124,7 +126,8 @@ TEST (ProcessBlock, ASettingMovedBetweenBlocksPlaysFromTheNextBlock)
         auto changed = false;
         for (int node = 0; node < 10; ++node)
             for (int i = 0; i < kBlock; ++i)
-                changed = changed || moved.tap (node, i) != before[(size_t) node].getSample (0, i);
+                changed =
+                    changed || ! std::equal_to<float>() (moved.tap (node, i), before[(size_t) node].getSample (0, i));
         EXPECT_TRUE (changed) << identifier << " changed no tap";
 
         ProcessorHarness fromTheStart (48000.0, kBlock);
