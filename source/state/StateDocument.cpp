@@ -6,7 +6,9 @@
 #include "TubolixVersion.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -56,6 +58,26 @@ int readInteger (const juce::XmlElement& element, const char* name, int whenMiss
 
     return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
                                (juce::int64) std::numeric_limits<int>::max(), negative ? -magnitude : magnitude);
+}
+
+// A parameter value's text as a number, read as JUCE reads it (leading white space, an optional
+// sign, the number, anything after it ignored), or nothing when the text holds no number that a
+// float can hold. std::from_chars, not JUCE's reader: that one takes the exponent into an int, which
+// wraps, so "5e4294967297" would read as 50.
+std::optional<double> finiteNumberIn (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    const auto* first = utf8.data();
+    const auto* const last = first + utf8.size();
+    while (first != last && juce::CharacterFunctions::isWhitespace (*first))
+        ++first;
+    if (first != last && *first == '+' && std::next (first) != last && *std::next (first) != '-')
+        ++first; // from_chars takes a minus sign only
+
+    double number = 0.0;
+    if (std::from_chars (first, last, number).ec != std::errc {} || ! std::isfinite ((float) number))
+        return {};
+    return number;
 }
 
 // The response file's bytes an "IRLoader" carries, or nothing when it carries none or more than a
@@ -214,12 +236,15 @@ void StateDocument::replaceParameters (const juce::XmlElement& document)
     auto tree = juce::ValueTree::fromXml (treeDocument);
 
     // A value that is not a finite number never reaches the audio path: that parameter keeps its
-    // current value. (The tree sets every child whose "id" names a parameter, whatever its type.)
+    // current value. Every value goes in as the number read here, so no other reader parses the
+    // text. (The tree sets every child whose "id" names a parameter, whatever its type.)
     for (auto child : tree)
     {
         const auto* current = parameters.getRawParameterValue (child.getProperty ("id").toString());
-        if (current != nullptr && child.hasProperty ("value") && ! std::isfinite ((float) child.getProperty ("value")))
-            child.setProperty ("value", current->load(), nullptr);
+        if (current == nullptr || ! child.hasProperty ("value"))
+            continue;
+        const auto number = finiteNumberIn (child.getProperty ("value").toString());
+        child.setProperty ("value", number.has_value() ? *number : (double) current->load(), nullptr);
     }
 
     parameters.replaceState (tree);
