@@ -60,10 +60,11 @@ int readInteger (const juce::XmlElement& element, const char* name, int whenMiss
                                (juce::int64) std::numeric_limits<int>::max(), negative ? -magnitude : magnitude);
 }
 
-// A parameter value's text as a number, read as JUCE reads it (leading white space, an optional
-// sign, the number, anything after it ignored), or nothing when the text holds no number that a
-// float can hold. std::from_chars, not JUCE's reader: that one takes the exponent into an int, which
-// wraps, so "5e4294967297" would read as 50.
+// A parameter value's text as a number (leading white space, an optional sign, the number, anything
+// after it ignored, as JUCE writes and reads it), or nothing when the text starts with no number
+// or with one that no float can hold. std::from_chars, not JUCE's reader: that one takes the
+// exponent into an int, which wraps, so "5e4294967297" would read as 50; and it reads text without
+// a number as 0.
 std::optional<double> finiteNumberIn (const juce::String& text)
 {
     const auto utf8 = text.toStdString();
