@@ -503,10 +503,12 @@ TEST (StateDocument, ValuesThatAreNotFiniteNumbersLeaveTheirParametersAlone)
     setPlain (processor, id::outputTrim, -2.0f);
     setPlain (processor, id::masterVolume, 6.0f);
     setPlain (processor, id::biasAdjust, 40.0f);
+    setPlain (processor, id::inputTrim, 3.0f);
     // Exponents past an int: 2^32 + 1 read as an int that wraps would make 5e1, 2^32 - 1 make 5e-1.
     ASSERT_TRUE (restore (processor, blockOf ("<Parameters>"
                                               "<PARAM id=\"master_volume\" value=\"5e4294967297\"/>"
                                               "<PARAM id=\"bias_adjust\" value=\" 5e4294967295\"/>"
+                                              "<PARAM id=\"input_trim\" value=\"loud\"/>"
                                               "<PARAM id=\"preamp_gain\" value=\"nan\"/>"
                                               "<PARAM id=\"bass\" value=\"inf\"/>"
                                               "<PARAM id=\"treble\" value=\"1e39\"/>"
@@ -522,6 +524,7 @@ TEST (StateDocument, ValuesThatAreNotFiniteNumbersLeaveTheirParametersAlone)
     EXPECT_FLOAT_EQ (plainValue (processor, id::presence), 2.5f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::masterVolume), 6.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::biasAdjust), 40.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::inputTrim), 3.0f);
 
     for (auto* parameter : hostParametersOf (processor))
         EXPECT_TRUE (std::isfinite (parameter->getValue()));
