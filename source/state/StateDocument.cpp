@@ -1,14 +1,13 @@
 #include "state/StateDocument.h"
 
+#include "parameters/NumberText.h"
 #include "state/FileChecks.h"
 #include "state/XmlSafety.h"
 
 #include "TubolixVersion.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -60,25 +59,15 @@ int readInteger (const juce::XmlElement& element, const char* name, int whenMiss
                                (juce::int64) std::numeric_limits<int>::max(), negative ? -magnitude : magnitude);
 }
 
-// A parameter value's text as a number (leading white space, an optional sign, the number, anything
-// after it ignored, as JUCE writes and reads it), or nothing when the text starts with no number
-// or with one that no float can hold. std::from_chars, not JUCE's reader: that one takes the
-// exponent into an int, which wraps, so "5e4294967297" would read as 50; and it reads text without
-// a number as 0.
-std::optional<double> finiteNumberIn (const juce::String& text)
+// A parameter value's text as the number it starts with (after any white space; anything after
+// the number is ignored, as JUCE reads it), or nothing when it starts with no number a float can
+// hold. JUCE's own reader would take text without a number as 0.
+std::optional<double> parameterValueIn (const juce::String& text)
 {
-    const auto utf8 = text.toStdString();
-    const auto* first = utf8.data();
-    const auto* const last = first + utf8.size();
-    while (first != last && juce::CharacterFunctions::isWhitespace (*first))
-        ++first;
-    if (first != last && *first == '+' && std::next (first) != last && *std::next (first) != '-')
-        ++first; // from_chars takes a minus sign only
-
-    double number = 0.0;
-    if (std::from_chars (first, last, number).ec != std::errc {} || ! std::isfinite ((float) number))
+    const auto number = readNumberPrefix (text.trimStart().toStdString());
+    if (! number.has_value() || ! std::isfinite ((float) number->value))
         return {};
-    return number;
+    return number->value;
 }
 
 // The response file's bytes an "IRLoader" carries, or nothing when it carries none or more than a
@@ -244,7 +233,7 @@ void StateDocument::replaceParameters (const juce::XmlElement& document)
         const auto* current = parameters.getRawParameterValue (child.getProperty ("id").toString());
         if (current == nullptr || ! child.hasProperty ("value"))
             continue;
-        const auto number = finiteNumberIn (child.getProperty ("value").toString());
+        const auto number = parameterValueIn (child.getProperty ("value").toString());
         child.setProperty ("value", number.has_value() ? *number : (double) current->load(), nullptr);
     }
 

@@ -219,6 +219,11 @@ expect_failure "unknown parameter" 2 "unknown parameter 'gain'" --set gain=3 --o
 expect_failure "value out of range" 2 "outside" --set preamp_gain=12 --output out.wav
 expect_failure "fractional choice" 2 "whole index" --set variac_voltage=1.5 --output out.wav
 expect_failure "value not a number" 2 "not a number" --set bass=loud --output out.wav
+# Read whole and without wrapping: neither a number with more after it nor an exponent past an int
+# (which a wrapping reader takes as 0.5) passes for another value.
+expect_failure "value with more after it" 2 "not a number" --set bass=1-2 --output out.wav
+expect_failure "exponent past an int" 2 "not a number" --set master_volume=5e4294967295 --output out.wav
+expect_failure "block size with more after it" 2 "--block" --block 64-1 --output out.wav
 expect_failure "cable index" 2 "0..10" --cable 3:11 --output out.wav
 expect_failure "malformed cable" 2 "SRC:DST" --cable 3-4 --output out.wav
 expect_failure "unknown bus" 2 "Node1..Node10" --bus Node11 --output out.wav

@@ -1,5 +1,9 @@
 #include "RenderOptions.h"
 
+#include "parameters/NumberText.h"
+
+#include <charconv>
+
 namespace tubolix::render
 {
 namespace
@@ -7,22 +11,27 @@ namespace
 constexpr int kMaximumBlockSize = 1 << 16;
 constexpr auto kDefaultOutputName = "tubolix-demo.wav";
 
+// The whole text, white space around it aside, is the number; nothing is read from a prefix.
 bool parseInteger (const juce::String& text, int& value)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("-0123456789") || trimmed.length() > 9)
+    const auto trimmed = text.trim().toStdString();
+    const auto* const end = trimmed.data() + trimmed.size();
+    int number = 0;
+    const auto [numberEnd, error] = std::from_chars (trimmed.data(), end, number);
+    if (error != std::errc {} || numberEnd != end)
         return false;
-    value = trimmed.getIntValue();
+    value = number;
     return true;
 }
 
 bool parseNumber (const juce::String& text, double& value)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("+-.0123456789eE"))
+    const auto trimmed = text.trim().toStdString();
+    const auto number = readNumberPrefix (trimmed);
+    if (! number.has_value() || number->length != trimmed.size())
         return false;
-    value = trimmed.getDoubleValue();
-    return std::isfinite (value);
+    value = number->value;
+    return true;
 }
 
 // Bus names as hosts show them: Main, Node1..Node10, Cabinet.
