@@ -21,6 +21,10 @@ struct CircuitSettings
     float masterVolume = 0.0f;
     float biasAdjust = 0.0f;
 
+    // Exact on purpose: a setting that moved at all, however little, makes the chain anew.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
     bool operator== (const CircuitSettings&) const = default;
+#pragma GCC diagnostic pop
 };
 } // namespace tubolix
