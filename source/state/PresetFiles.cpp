@@ -4,6 +4,8 @@
 #include "state/FileWriting.h"
 #include "state/XmlSafety.h"
 
+#include <cstring>
+
 namespace tubolix
 {
 namespace
@@ -57,7 +59,11 @@ std::unique_ptr<juce::XmlElement> parsePresetDocument (const void* data, size_t 
 
     // As File::loadFileAsString reads it: UTF-8, or UTF-16 when a byte-order mark says so.
     const auto text = juce::String::createStringFromData (padded.getData(), (int) numBytes);
-    if (! isSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    // Every byte up to the terminator is looked over: getNumBytesAsUTF8() would stop at the first
+    // lead byte whose own bits are zero (the decoder reads it as the end), while the parser steps
+    // on past it.
+    const auto* utf8 = text.toRawUTF8();
+    if (! isSafeToParse (utf8, std::strlen (utf8)))
         return {};
 
     return juce::XmlDocument (text).getDocumentElement();

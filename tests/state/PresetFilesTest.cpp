@@ -232,6 +232,12 @@ TEST (PresetFiles, WhatIsNotARegularReadablePresetIsRefusedAndChangesNothing)
     const unsigned char leadBytesAlone[] = { '<',  '?',  'x',  0xe6, 0xe6, 0xe6, 0xe6, 0xe6,
                                              0xe6, 0xe6, 0xe6, 0xe6, 0xe6, '?',  '>' };
     ASSERT_TRUE (malformed.replaceWithData (leadBytesAlone, sizeof (leadBytesAlone)));
+    // Lead bytes whose own bits are zero read as a terminator to the framework's decoder, which
+    // would then measure the text as ending there, while its parser steps on past it.
+    const auto hiddenTail = scratch.file ("hidden-tail.tbxpreset");
+    const std::string hiddenTailText = "<Parameters><PARAM id=\"bass\" value=\"1.0\"/></Parameters>"
+                                       "\xf0\xf0\xf0\xf0 \xe0\xe0\xe0 &amp;";
+    ASSERT_TRUE (hiddenTail.replaceWithData (hiddenTailText.data(), hiddenTailText.size()));
 
     const auto fifo = scratch.file ("pipe.tbxpreset");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
@@ -259,6 +265,7 @@ TEST (PresetFiles, WhatIsNotARegularReadablePresetIsRefusedAndChangesNothing)
         write ("instruction.tbxpreset", "<?xml version=\"1.0\"?><Parameters><PARAM/><?pi?>x</Parameters>"),
         write ("cut-off.tbxpreset", "<Parameters><PARAM id=\"bass\" value=\"1.0\"/>&#x1"),
         malformed,
+        hiddenTail,
     };
 
     for (const auto& file : refused)
