@@ -25,6 +25,8 @@ build_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the block path's vector maths (Highway) and the FFTs of the spectrum and the cabinet (FFTW)
     libhwy-dev libfftw3-dev
+    # the renderer's loudness, sample and true peak (EBU R128, ITU-R BS.1770)
+    libebur128-dev
     clang libclang-rt-14-dev
     # the editor's window test runs on Xvfb; its locale test compiles a decimal-comma locale
     xvfb xauth locales

@@ -124,11 +124,12 @@ done
 check "tubolix-render --version names the package's version" \
     test "$(chroot "$root" tubolix-render --version)" = "tubolix-render $version"
 in_root sh -c 'cd /tmp && tubolix-render --output demo.wav --report >report.json 2>render.log'
-check "tubolix-render renders its demo" python3 - "$root/tmp/demo.wav" "$root/tmp/report.json" <<'PY'
+check "tubolix-render renders its demo and measures its loudness" python3 - "$root/tmp/demo.wav" "$root/tmp/report.json" <<'PY'
 import json, sys
 audio, report = open(sys.argv[1], 'rb').read(), json.load(open(sys.argv[2]))
 assert audio[:4] == b'RIFF' and len(audio) > 48000 * 2 * 4 * 7, len(audio)
 assert -60 < report['outputRMS'] < 0, report
+assert -70 < report['wholeRender']['output']['integratedLufs'] < 0, report['wholeRender']
 PY
 phase "checking the renderer"
 

@@ -38,7 +38,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 check "it depends on no -dev package" test -z "$(grep -- '-dev$' <<<"$depends_names")"
-for package in libc6 libstdc++6 libasound2 libfreetype6 libhwy1 libfftw3-single3 \
+for package in libc6 libstdc++6 libasound2 libfreetype6 libhwy1 libfftw3-single3 libebur128-1 \
                libwebkit2gtk-4.1-0 libjavascriptcoregtk-4.1-0 libsoup-3.0-0 libgtk-3-0 libglib2.0-0 libx11-6; do
     check "it depends on $package" grep -qxF -- "$package" <<<"$depends_names"
 done

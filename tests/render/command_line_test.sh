@@ -77,7 +77,7 @@ check "report holds every value" python3 - <<'PY'
 import json
 report = json.load(open('report.json'))
 keys = {'inputRMS', 'outputRMS', 'inputPeak', 'outputPeak', 'spectrumBands', 'acVoltage', 'plateVoltage',
-        'biasCurrent', 'autogainStatus', 'cabinet'}
+        'biasCurrent', 'autogainStatus', 'cabinet', 'wholeRender'}
 assert set(report) == keys, report.keys()
 assert len(report['spectrumBands']) == 31
 assert -60 < report['inputRMS'] < 0 and -60 < report['outputRMS'] < 0
@@ -119,6 +119,42 @@ PY
 check "Cabinet bus is silent" python3 - <<'PY'
 data = open('cabinet.wav', 'rb').read()
 assert set(data[data.index(b'data') + 8:]) == {0}
+PY
+
+# The whole render's levels describe the files, not the last block: an input that ends in silence
+# still reads its sine (EBU Tech 3341's first case, -23 LUFS, for two seconds) while the meters read
+# the silent end, and the output's figures are those of the file written, whose first samples, the
+# oversampling latency, were dropped. The silence is shorter than the 100 ms step between loudness
+# blocks, so that every block the loudness takes in is all sine.
+python3 - <<'PY'
+import math, struct
+rate, amplitude = 48000, 10 ** (-23 / 20)
+frames = [amplitude * math.sin(2 * math.pi * 1000 * i / rate) if i < 2 * rate else 0.0 for i in range(2 * rate + 2400)]
+body = b''.join(struct.pack('<ff', s, s) for s in frames)
+open('tech3341.wav', 'wb').write(struct.pack('<4sI4s4sIHHIIHH4sI', b'RIFF', 36 + len(body), b'WAVE', b'fmt ', 16, 3, 2,
+                                             rate, rate * 8, 8, 32, b'data', len(body)) + body)
+PY
+"$renderer" --input tech3341.wav --output tech3341-out.wav --set oversampling=2 --report >tech3341.json 2>/dev/null
+check "the report's whole-render levels describe the input and output files" python3 - <<'PY'
+import json, math, struct
+report = json.load(open('tech3341.json'))
+whole_input, whole_output = report['wholeRender']['input'], report['wholeRender']['output']
+assert report['inputRMS'] == -60, report['inputRMS']
+assert abs(whole_input['integratedLufs'] + 23) <= 0.1, whole_input
+assert abs(whole_input['samplePeakDbfs'] + 23) < 0.01, whole_input
+assert abs(whole_input['truePeakDbtp'] + 23) < 0.05, whole_input
+assert abs(whole_input['rmsDbfs'] - (-23 - 10 * math.log10(2) + 10 * math.log10(2 / 2.05))) < 0.01, whole_input
+
+data = open('tech3341-out.wav', 'rb').read()
+pos = data.index(b'data') + 8
+size = struct.unpack('<I', data[pos - 4:pos])[0]
+samples = struct.unpack('<' + 'f' * (size // 4), data[pos:pos + size])
+rms = 10 * math.log10(sum(s * s for s in samples) / len(samples))
+peak = 20 * math.log10(max(abs(s) for s in samples))
+assert abs(whole_output['rmsDbfs'] - rms) < 1e-4, (whole_output, rms)
+assert abs(whole_output['samplePeakDbfs'] - peak) < 1e-4, (whole_output, peak)
+assert whole_output['truePeakDbtp'] >= peak - 1e-4, (whole_output, peak)
+assert -70 < whole_output['integratedLufs'] < 10, whole_output
 PY
 
 # Oversampling delays the processor's output; the renderer takes the delay out, so an impulse comes

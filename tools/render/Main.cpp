@@ -77,11 +77,12 @@ int run (const juce::StringArray& arguments)
     if (const auto problem = writeStateFiles (processor, options); problem.isNotEmpty())
         return fail (kRuntimeError, problem);
 
-    if (const auto problem = renderToFile (processor, *input, options); problem.isNotEmpty())
+    RenderStatistics statistics (input->getSampleRate());
+    if (const auto problem = renderToFile (processor, *input, options, statistics); problem.isNotEmpty())
         return fail (kRuntimeError, problem);
 
     if (options.report)
-        std::cout << makeRenderReport (processor) << std::endl;
+        std::cout << makeRenderReport (processor, statistics) << std::endl;
     return 0;
 }
 } // namespace

@@ -2,7 +2,7 @@
 
 namespace tubolix::render
 {
-juce::String makeRenderReport (const TubolixAudioProcessor& processor)
+juce::String makeRenderReport (const TubolixAudioProcessor& processor, const RenderStatistics& statistics)
 {
     juce::Array<juce::var> bands;
     for (int band = 0; band < SpectrumAnalyser::kNumBands; ++band)
@@ -20,6 +20,8 @@ juce::String makeRenderReport (const TubolixAudioProcessor& processor)
     report->setProperty ("autogainStatus", processor.autogainStatus());
     // The response that played: empty when none did, whatever a restored state asked for.
     report->setProperty ("cabinet", processor.getCabinet().getStatus().fileName);
+    // The meters above show the last block, as the editor would; these describe the whole file.
+    report->setProperty ("wholeRender", describeStatistics (statistics));
     return juce::JSON::toString (juce::var (report.release()), true);
 }
 } // namespace tubolix::render

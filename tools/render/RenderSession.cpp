@@ -37,7 +37,8 @@ juce::AudioBuffer<float> busView (TubolixAudioProcessor& processor, juce::AudioB
 }
 } // namespace
 
-juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input, const RenderOptions& options)
+juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input, const RenderOptions& options,
+                           RenderStatistics& statistics)
 {
     const auto sampleRate = input.getSampleRate();
     const auto totalSamples = input.getLengthInSamples();
@@ -79,6 +80,7 @@ juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input,
             (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength, totalSamples - position);
         if (inputLength > 0)
             input.read (block, position, inputLength);
+        statistics.input.add (block, 0, inputLength);
 
         processor.processBlock (block, midi);
 
@@ -86,6 +88,7 @@ juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input,
         const auto bus = busView (processor, block, options.busIndex);
         if (dropped < blockLength && ! writer->writeFromAudioSampleBuffer (bus, dropped, blockLength - dropped))
             return "cannot write " + options.output.getFullPathName() + ": the disk refused the audio data";
+        statistics.output.add (bus, dropped, blockLength - dropped);
         progress.show (juce::jmin (position + blockLength, totalSamples), totalSamples);
     }
     progress.finish();

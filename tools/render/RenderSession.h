@@ -2,13 +2,15 @@
 
 #include "InputSignal.h"
 #include "RenderOptions.h"
+#include "RenderStatistics.h"
 #include "processor/TubolixAudioProcessor.h"
 
 namespace tubolix::render
 {
 // Pushes the whole input through the processor block by block, as a host would, and writes the
 // chosen bus to the output file. The output appears only once complete: it is written to a
-// temporary file beside the target and moved into place. Answers an error message, or an empty
-// string on success.
-juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input, const RenderOptions& options);
+// temporary file beside the target and moved into place. statistics measures the input as read and
+// the output as written. Answers an error message, or an empty string on success.
+juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input, const RenderOptions& options,
+                           RenderStatistics& statistics);
 } // namespace tubolix::render
