@@ -79,6 +79,8 @@ public:
             return;
         }
         editor->setTopLeftPosition (0, 0);
+        // Xvfb puts the pointer in the middle of its screen, over the page: a hover would show.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1279.0f, 1023.0f });
         editor->setVisible (true);
         editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         startedAt = juce::Time::getMillisecondCounterHiRes();
