@@ -109,16 +109,7 @@ juce_add_binary_data(TubolixCabinetData
     NAMESPACE CabinetBinaryData
     SOURCES "${CMAKE_SOURCE_DIR}/resources/2 x 12 CABINET.WAV")
 
-# The editor serves its page, the page's logo and JUCE's own frontend scripts (taken unchanged
-# from the JUCE tree in use) from memory, never from disk.
-juce_add_binary_data(TubolixEditorAssets
-    HEADER_NAME EditorAssets.h
-    NAMESPACE EditorAssets
-    SOURCES
-        "${CMAKE_SOURCE_DIR}/source/ui/index.html"
-        "${CMAKE_SOURCE_DIR}/source/ui/corvane-audio-logo.png"
-        "${TUBOLIX_JUCE_DIR}/modules/juce_gui_extra/native/javascript/index.js"
-        "${TUBOLIX_JUCE_DIR}/modules/juce_gui_extra/native/javascript/check_native_interop.js")
+include(cmake/TubolixEditorPage.cmake)
 
 tubolix_add_layer(parameters)
 tubolix_add_layer(circuit DEPENDS parameters LINK hwy::hwy)
@@ -127,7 +118,7 @@ tubolix_add_layer(state DEPENDS circuit cabinet LINK TubolixCabinetData tubolix_
 tubolix_add_layer(processor DEPENDS state)
 # The Standalone's autosave; its application object belongs to the Standalone program alone.
 tubolix_add_layer(standalone EXCEPT StandaloneApp.cpp)
-tubolix_add_layer(editor WEB_VIEW DEPENDS processor LINK TubolixEditorAssets)
+tubolix_add_layer(editor WEB_VIEW DEPENDS processor LINK TubolixEditorPage)
 tubolix_add_layer(plugin WEB_VIEW DEPENDS editor)
 
 # The core: every layer below the editor, with JUCE's modules for it. The renderer, the tests and

@@ -232,10 +232,8 @@ private:
         if (! requests.contains ("Tubolix: Window resize - content: "))
             return false;
 
-        for (const auto* path : { "/", "/js/juce/index.js", "/js/juce/check_native_interop.js" })
-            require (log.lines.contains ("Tubolix: Resource request for: " + juce::String (path)),
-                     juce::String ("the page to request ") + path);
-
+        // The request comes from the page's start-up module, which runs only once every module,
+        // JUCE's scripts among them, has been served; the content's size needs its style sheets.
         // The last request wins; its resize is applied on a later turn of the message loop.
         juce::String resizeLine;
         for (const auto& line : log.lines)
@@ -253,6 +251,8 @@ private:
         if (editor->getWidth() != windowWidth || editor->getHeight() != windowHeight)
             return false;
 
+        require (contentWidth == 554 && contentHeight == 722,
+                 "the collapsed faceplate, 554 x 722, laid out by its style sheets: " + resizeLine);
         require (windowHeight == 578,
                  "the collapsed layout at the same height, 578, got " + juce::String (windowHeight));
         require (windowWidth < initialWidth, "a narrower window for the collapsed layout, got " + resizeLine);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace tubolix::test
 {
@@ -14,46 +16,82 @@ juce::MemoryBlock bytesOf (const juce::WebBrowserComponent::Resource& resource)
     return { resource.data.data(), resource.data.size() };
 }
 
-juce::MemoryBlock fileContents (const juce::File& file)
+constexpr unsigned char utf8ByteOrderMark[] { 0xef, 0xbb, 0xbf };
+
+// WebKitGTK reads text as windows-1252 unless it starts with a UTF-8 byte-order mark.
+juce::MemoryBlock servedBytesOf (const juce::File& file, const juce::String& mimeType)
 {
     juce::MemoryBlock contents;
     EXPECT_TRUE (file.loadFileAsData (contents)) << file.getFullPathName();
+    if (mimeType.startsWith ("text/")
+        && (contents.getSize() < 3 || std::memcmp (contents.getData(), utf8ByteOrderMark, 3) != 0))
+        contents.insert (utf8ByteOrderMark, sizeof (utf8ByteOrderMark), 0);
     return contents;
 }
 
+void expectServedAs (const juce::String& path, const juce::File& source, const juce::String& mimeType)
+{
+    const auto resource = findEditorResource (path);
+    ASSERT_TRUE (resource.has_value()) << path;
+    EXPECT_EQ (resource->mimeType, mimeType) << path;
+    EXPECT_EQ (bytesOf (*resource), servedBytesOf (source, mimeType)) << path;
+}
+
 const juce::File uiFolder { TUBOLIX_UI_DIR };
-constexpr unsigned char utf8ByteOrderMark[] { 0xef, 0xbb, 0xbf };
 const juce::File frontendFolder { TUBOLIX_JUCE_FRONTEND_DIR };
+
+const std::map<juce::String, juce::String> typeOfExtension {
+    { ".html", "text/html" },
+    { ".css", "text/css" },
+    { ".js", "text/javascript" },
+    { ".png", "image/png" },
+};
 } // namespace
 
-TEST (EditorResources, ServesEachKnownPathWithItsTypeAndTheFileAsBuilt)
+TEST (EditorResources, ServesEveryFileOfThePageFolderByItsPathWithTheTypeOfItsKind)
 {
-    const struct
-    {
-        const char* path;
-        const char* mimeType;
-        juce::File source;
-    } cases[] = {
-        { "/", "text/html", uiFolder.getChildFile ("index.html") },
-        { "/index.html", "text/html", uiFolder.getChildFile ("index.html") },
-        { "/js/juce/index.js", "text/javascript", frontendFolder.getChildFile ("index.js") },
-        { "/js/juce/check_native_interop.js", "text/javascript",
-          frontendFolder.getChildFile ("check_native_interop.js") },
-        { "/corvane-audio-logo.png", "image/png", uiFolder.getChildFile ("corvane-audio-logo.png") },
-    };
+    std::set<juce::String> kindsSeen;
 
-    for (const auto& c : cases)
+    for (const auto& file : uiFolder.findChildFiles (juce::File::findFiles, true))
     {
-        const auto resource = findEditorResource (c.path);
-        ASSERT_TRUE (resource.has_value()) << c.path;
-        EXPECT_EQ (resource->mimeType, c.mimeType) << c.path;
+        const auto path = "/" + file.getRelativePathFrom (uiFolder).replaceCharacter ('\\', '/');
+        const auto type = typeOfExtension.find (file.getFileExtension());
+        if (type == typeOfExtension.end())
+        {
+            ADD_FAILURE() << path << ": a kind of file this test does not know";
+            continue;
+        }
 
-        // WebKitGTK reads the page as windows-1252 unless it starts with a UTF-8 byte-order mark.
-        auto expected = fileContents (c.source);
-        if (juce::String (c.mimeType) == "text/html"
-            && (expected.getSize() < 3 || std::memcmp (expected.getData(), utf8ByteOrderMark, 3) != 0))
-            expected.insert (utf8ByteOrderMark, sizeof (utf8ByteOrderMark), 0);
-        EXPECT_EQ (bytesOf (*resource), expected) << c.path;
+        expectServedAs (path, file, type->second);
+        kindsSeen.insert (type->first);
+    }
+
+    // the page as it stands: markup, style sheets, modules and its logo, under folders too
+    EXPECT_EQ (kindsSeen.size(), typeOfExtension.size());
+    expectServedAs ("/modules/main.js", uiFolder.getChildFile ("modules/main.js"), "text/javascript");
+}
+
+TEST (EditorResources, ServesThePageAtTheRootAndTheFrameworksScriptsUnderJsJuce)
+{
+    expectServedAs ("/", uiFolder.getChildFile ("index.html"), "text/html");
+    expectServedAs ("/js/juce/index.js", frontendFolder.getChildFile ("index.js"), "text/javascript");
+    expectServedAs ("/js/juce/check_native_interop.js", frontendFolder.getChildFile ("check_native_interop.js"),
+                    "text/javascript");
+}
+
+TEST (EditorResources, TextStartsWithOneByteOrderMarkAndStaysValidUtf8)
+{
+    for (const auto* path : { "/index.html", "/modules/main.js", "/styles/page.css", "/js/juce/index.js" })
+    {
+        const auto resource = findEditorResource (path);
+        ASSERT_TRUE (resource.has_value()) << path;
+        const auto& data = resource->data;
+        ASSERT_GE (data.size(), 6u) << path;
+        EXPECT_EQ (std::memcmp (data.data(), utf8ByteOrderMark, 3), 0) << path;
+        EXPECT_NE (std::memcmp (data.data() + 3, utf8ByteOrderMark, 3), 0) << path << ": a second mark";
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data.data() + 3),
+                                                            (int) data.size() - 3))
+            << path;
     }
 }
 
@@ -66,21 +104,20 @@ TEST (EditorResources, TheLogoIsAPng)
     EXPECT_TRUE (png.canUnderstand (stream));
 }
 
-TEST (EditorResources, EachRequestIsLoggedByItsPath)
+// The browser asks for every file on every load: a log line per request would only bury the rest.
+TEST (EditorResources, ServedRequestsLeaveTheLogQuiet)
 {
-    for (const auto* path : { "/index.html", "/corvane-audio-logo.png", "/js/juce/index.js" })
-    {
-        LogCapture log;
+    LogCapture log;
+    for (const auto* path : { "/", "/index.html", "/modules/main.js", "/corvane-audio-logo.png", "/js/juce/index.js" })
         ASSERT_TRUE (findEditorResource (path).has_value()) << path;
-        EXPECT_TRUE (log.mentions ({ "Tubolix", path })) << log.lines.joinIntoString (" | ");
-        EXPECT_FALSE (log.mentions ("not found")) << log.lines.joinIntoString (" | ");
-    }
+    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString (" | ");
 }
 
 TEST (EditorResources, UnknownPathsHaveNoResourceAndTheLogNamesThem)
 {
     for (const auto* path :
-         { "/favicon.ico", "/INDEX.HTML", "/index.html?x=1", "index.html", "/js/juce/", "/../index.html", "" })
+         { "/favicon.ico", "/INDEX.HTML", "/index.html?x=1", "index.html", "/js/juce/", "/modules", "/modules/",
+           "/modules/main.js/", "modules/main.js", "/styles/missing.css", "/../index.html", "//index.html", "" })
     {
         LogCapture log;
         EXPECT_FALSE (findEditorResource (path).has_value()) << path;

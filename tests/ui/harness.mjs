@@ -14,17 +14,37 @@ const fakeNativeScript = path.join(path.dirname(fileURLToPath(import.meta.url)),
 
 export const artifactsDir = path.resolve(repoRoot, process.env.TUBOLIX_ARTIFACTS_DIR ?? "build/ui-artifacts");
 
-// The same paths the editor's resource provider answers.
-const ROUTES = {
-    "/": [path.join(uiDir, "index.html"), "text/html; charset=utf-8"],
-    "/index.html": [path.join(uiDir, "index.html"), "text/html; charset=utf-8"],
-    "/corvane-audio-logo.png": [path.join(uiDir, "corvane-audio-logo.png"), "image/png"],
-    "/js/juce/index.js": [path.join(juceScriptsDir, "index.js"), "text/javascript"],
-    "/js/juce/check_native_interop.js": [path.join(juceScriptsDir, "check_native_interop.js"), "text/javascript"],
-};
+// The same paths, types and bytes the editor's resource provider answers: every file under
+// source/ui by its path there, JUCE's frontend scripts under /js/juce/, and the page at "/" too.
+// The types come from the build's own table.
+const MIME_TYPES = Object.fromEntries(fs.readFileSync(path.join(repoRoot, "cmake/EditorPageMimeTypes.txt"), "utf8")
+    .split("\n").filter((line) => line.startsWith(".")).map((line) => line.split(/ +/)));
+const UTF8_BOM = Buffer.from([0xef, 0xbb, 0xbf]);
+
+function routesOf(folder, prefix) {
+    return fs.readdirSync(folder, { recursive: true, withFileTypes: true })
+        .filter((entry) => entry.isFile())
+        .map((entry) => path.join(entry.parentPath, entry.name))
+        .map((file) => [prefix + path.relative(folder, file).split(path.sep).join("/"), file]);
+}
+
+const ROUTES = Object.fromEntries([
+    ...routesOf(uiDir, "/"),
+    ["/", path.join(uiDir, "index.html")],
+    ...["index.js", "check_native_interop.js"].map((name) => [`/js/juce/${name}`, path.join(juceScriptsDir, name)]),
+].map(([route, file]) => [route, [file, MIME_TYPES[path.extname(file)]]]));
+
+// WebKitGTK reads text without a byte-order mark as windows-1252, so the editor prepends one.
+function served(file, mimeType) {
+    const bytes = fs.readFileSync(file);
+    const text = mimeType.startsWith("text/");
+    return text && ! bytes.subarray(0, 3).equals(UTF8_BOM) ? Buffer.concat([UTF8_BOM, bytes]) : bytes;
+}
 
 export function startServer() {
-    for (const [file] of Object.values(ROUTES)) {
+    for (const [file, mimeType] of Object.values(ROUTES)) {
+        if (mimeType === undefined)
+            throw new Error(`no type for ${file}: add its extension to cmake/EditorPageMimeTypes.txt`);
         if (! fs.existsSync(file))
             throw new Error(`missing ${file}: run scripts/bootstrap.sh to unpack JUCE into .deps/juce`);
     }
@@ -40,7 +60,7 @@ export function startServer() {
         }
 
         response.writeHead(200, { "Content-Type": route[1], "Cache-Control": "no-store" });
-        response.end(fs.readFileSync(route[0]));
+        response.end(served(route[0], route[1]));
     });
 
     return new Promise((resolve) => {
