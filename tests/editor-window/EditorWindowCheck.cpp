@@ -83,7 +83,14 @@ private:
             title: document.title,
             characterSet: document.characterSet,
             initialisation: window.__JUCE__?.initialisationData ?? null,
-            inputMeterHeight: element('input-meter-bar')?.style.height ?? null,
+            inputMeterPercent: (() => {
+                const bar = element('input-meter-bar');
+                if (! bar) return null;
+                // the bar's drawn height as a share of its channel, whatever moves it
+                const channel = bar.parentElement;
+                const scale = channel.getBoundingClientRect().height / channel.offsetHeight;
+                return 100 * bar.getBoundingClientRect().height / (channel.clientHeight * scale);
+            })(),
             probes,
         }));
     })())";
@@ -429,7 +436,7 @@ private:
                                              processor.outputPeak()));
 
         const auto expectedPercent = (juce::jlimit (-60.0f, 0.0f, processor.inputRMS()) + 60.0f) / 60.0f * 100.0f;
-        const auto shownPercent = page()["inputMeterHeight"].toString().getFloatValue();
+        const auto shownPercent = (float) (double) page()["inputMeterPercent"];
         if (std::abs (shownPercent - expectedPercent) > 0.01f)
             return false;
 

@@ -6,11 +6,25 @@ import { scripts, startMutationLog, suite } from "./harness.mjs";
 
 const ui = suite({ before, after });
 
-const styleOf = (page, selector) => page.page.locator(selector).evaluate((e) => ({
-    height: parseFloat(e.style.height), bottom: parseFloat(e.style.bottom), color: e.style.backgroundColor,
-}));
-// style text keeps six significant digits
-const closeTo = (actual, expected) => Math.abs(actual - expected) < 1e-3;
+// Where a bar's top or a peak line stands, as a percentage of the box it moves in (its parent's
+// content box), read from what is drawn, and the colour it is drawn in.
+const drawnOf = (page, selector) => page.page.locator(selector).evaluate((e) => {
+    const box = e.parentElement;
+    const style = getComputedStyle(box);
+    const outer = box.getBoundingClientRect();
+    const scale = outer.height / box.offsetHeight;
+    const inset = (side) => (parseFloat(style[`border${side}Width`]) + parseFloat(style[`padding${side}`])) * scale;
+    const bottom = outer.bottom - inset("Bottom");
+    const height = outer.height - inset("Top") - inset("Bottom");
+    const drawn = e.getBoundingClientRect();
+    return {
+        height: (100 * drawn.height) / height,
+        bottom: (100 * (bottom - drawn.bottom)) / height,
+        color: getComputedStyle(e).backgroundColor,
+    };
+});
+// within a hundredth of a pixel on the meters' 600 pixels
+const closeTo = (actual, expected) => Math.abs(actual - expected) < 2e-3;
 
 const RED = "rgb(255, 0, 0)";
 const YELLOW = "rgb(255, 204, 0)";
@@ -41,7 +55,7 @@ describe("level meters", () => {
             for (let slot = 0; slot < 4; ++slot) {
                 await page.push(scripts.meters(...slots[slot]));
                 const [selector, property] = views[slot];
-                const style = await styleOf(page, selector);
+                const style = await drawnOf(page, selector);
                 assert.ok(closeTo(style[property], c.percent), `${selector} at ${c.db} dB: ${style[property]}`);
                 assert.equal(style.color, c.color, `${selector} at ${c.db} dB`);
             }
@@ -53,10 +67,19 @@ describe("level meters", () => {
 describe("spectrum", () => {
     test("31 bars start as a hill and then follow the bands, never below 5 %", async () => {
         const page = await ui.open();
-        const heights = () => page.page.$$eval("#spectrum-strip .spectrum-bar", (bars) => bars.map((b) => b.style.height));
+        const heights = () => page.page.$$eval("#spectrum-strip .spectrum-bar", (bars) => bars.map((bar) => {
+            const strip = bar.parentElement;
+            const scale = strip.getBoundingClientRect().height / strip.offsetHeight;
+            const style = getComputedStyle(strip);
+            const content = strip.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+            return (100 * bar.getBoundingClientRect().height) / (content * scale);
+        }));
+        const sameHeights = (actual, expected) => actual.length === expected.length
+            && actual.every((height, band) => closeTo(height, expected[band]));
 
-        assert.deepEqual(await heights(), [5, 8, 12, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 65,
-                                           60, 55, 50, 45, 40, 35, 30, 25, 20, 18, 15, 12, 10, 8, 5].map((p) => `${p}%`));
+        const hill = [5, 8, 12, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 65,
+                      60, 55, 50, 45, 40, 35, 30, 25, 20, 18, 15, 12, 10, 8, 5];
+        assert.ok(sameHeights(await heights(), hill), String(await heights()));
 
         const bands = Array.from({ length: 31 }, (_, i) => -60 + i * 2);
         bands[0] = -70;
@@ -66,18 +89,18 @@ describe("spectrum", () => {
         await page.push(scripts.spectrum([...bands, 0]));
         const after = await heights();
         assert.equal(after.length, 31);
-        assert.equal(after[0], "5%");
-        assert.equal(after[1], "5%");
-        assert.equal(after[15], "50%");
-        assert.equal(after[30], "100%");
-        assert.ok(closeTo(parseFloat(after[10]), (20 / 60) * 100), after[10]);
+        assert.ok(closeTo(after[0], 5), String(after[0]));
+        assert.ok(closeTo(after[1], 5), String(after[1]));
+        assert.ok(closeTo(after[15], 50), String(after[15]));
+        assert.ok(closeTo(after[30], 100), String(after[30]));
+        assert.ok(closeTo(after[10], (20 / 60) * 100), String(after[10]));
 
         // a short list moves only the bars it reaches
         await page.push(scripts.spectrum([-1e-05, -23.5649]));
         const partial = await heights();
-        assert.ok(closeTo(parseFloat(partial[1]), ((60 - 23.5649) / 60) * 100), partial[1]);
-        assert.equal(partial[0], "100%");
-        assert.deepEqual(partial.slice(2), after.slice(2));
+        assert.ok(closeTo(partial[1], ((60 - 23.5649) / 60) * 100), String(partial[1]));
+        assert.ok(closeTo(partial[0], 100), String(partial[0]));
+        assert.ok(sameHeights(partial.slice(2), after.slice(2)));
         await page.close();
     });
 
@@ -107,10 +130,11 @@ describe("read-outs and autogain lamp", () => {
         const readouts = () => page.page.evaluate(() => ["ac-voltage", "plate-voltage", "bias-current"]
             .map((id) => document.getElementById(id).textContent));
         const lamp = () => page.page.locator("#autogain-status-led").evaluate((e) => ({
-            classes: [...e.classList].filter((c) => c !== "status-led"),
-            animation: getComputedStyle(e).animationName,
-            duration: getComputedStyle(e).animationDuration,
+            classes: [...e.classList].filter((c) => c !== "status-led" && c !== "dim"),
+            animations: e.getAnimations().filter((a) => a.effect.getTiming().iterations === Infinity).length,
         }));
+        const lampOpacity = (opacity) => page.page.waitForFunction(
+            (o) => getComputedStyle(document.getElementById("autogain-status-led")).opacity === o, opacity);
 
         assert.deepEqual(await readouts(), ["120V", "450V", "25mA"]);
         await page.push(scripts.voltages(120, 480, 32));
@@ -118,11 +142,19 @@ describe("read-outs and autogain lamp", () => {
         await page.push(scripts.voltages(98, 392, 0));
         assert.deepEqual(await readouts(), ["98V", "392V", "0mA"]);
 
-        assert.deepEqual(await lamp(), { classes: [], animation: "none", duration: "0s" });
+        assert.deepEqual(await lamp(), { classes: [], animations: 0 });
+        // calibrating, it blinks by the page's timer, not by an animation that runs every frame
         await page.push(scripts.autogain(1));
-        assert.deepEqual(await lamp(), { classes: ["calibrating"], animation: "led-blink", duration: "0.5s" });
+        assert.deepEqual(await lamp(), { classes: ["calibrating"], animations: 0 });
+        await lampOpacity("0.4");
+        await lampOpacity("1");
+        await lampOpacity("0.4");
         await page.push(scripts.autogain(2));
-        assert.deepEqual(await lamp(), { classes: ["locked"], animation: "none", duration: "0s" });
+        assert.deepEqual(await lamp(), { classes: ["locked"], animations: 0 });
+        await lampOpacity("1");
+        const stop = await startMutationLog(page.page);
+        await page.page.waitForTimeout(600);
+        assert.deepEqual((await stop()).filter((m) => m.target === "#autogain-status-led"), [], "locked, the blinking stops");
         await page.push(scripts.autogain(7));
         assert.deepEqual((await lamp()).classes, []);
         await page.push(scripts.autogain(0));

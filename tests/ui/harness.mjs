@@ -122,7 +122,7 @@ const cpuSlowdown = Number(process.env.TUBOLIX_UI_CPU_SLOWDOWN ?? 1);
 const replyDelayMs = Number(process.env.TUBOLIX_UI_REPLY_DELAY_MS ?? 0);
 
 const delivered = (page) => page.waitForFunction(() => window.__fakeNative.inFlight === 0);
-// Every transition has ended (a blinking lamp never does and is left out): the panels have
+// Every transition has ended (an endless animation never does and is left out): the panels have
 // finished sliding, so what is in them stays where it is.
 const animationsDone = (page) => page.waitForFunction(() => document.getAnimations()
     .every((animation) => animation.effect?.getTiming().iterations === Infinity));
@@ -170,8 +170,12 @@ export async function openPage(context, url, { config = {}, viewport = { width: 
             return f.combos[n].index;
         }, name),
         setParameter: (name, value) => page.evaluate(([n, v]) => window.__fakeNative.setParameter(n, v), [name, value]),
-        // the scripts the editor's timer and calls push, in their exact text
-        push: (script) => page.evaluate(script),
+        // the scripts the editor's timer and calls push, in their exact text; the displays draw
+        // what they were given at the next animation frame, which has passed when this returns
+        push: async (script) => {
+            await page.evaluate(script);
+            await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => drawn())));
+        },
         // read once the page has stopped moving, so a press lands where it was aimed
         center: async (selector) => {
             await animationsDone(page);

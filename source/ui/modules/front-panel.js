@@ -1,5 +1,6 @@
 // The gold front panel's controls: the tone knobs, BYPASS, the AUTOGAIN switch and its status lamp.
 import { toggleRelay } from "./bridge.js";
+import { drawOnNextFrame } from "./frame.js";
 import { byId } from "./helpers.js";
 import { bindFaceKnob } from "./knob.js";
 import { bindToggle } from "./toggle.js";
@@ -26,21 +27,39 @@ export function bindFrontPanel() {
         bindToggle(byId("autogain-toggle"), autogain, { ariaAttribute: "aria-checked", withWheel: true });
 }
 
-let lastAutogainStatus = -1;
+const AUTOGAIN_CALIBRATING = 1;
+const AUTOGAIN_LOCKED = 2;
+const BLINK_HALF_PERIOD_MS = 250;
+const lamp = byId("autogain-status-led");
+let wantedAutogainStatus = -1;
+let shownAutogainStatus = -1;
+let blinkTimer = null;
+
+function blink(on) {
+    clearInterval(blinkTimer);
+    blinkTimer = null;
+    lamp.classList.remove("dim");
+
+    if (on)
+        blinkTimer = setInterval(() => lamp.classList.toggle("dim"), BLINK_HALF_PERIOD_MS);
+}
+
+function drawAutogainLamp() {
+    if (lamp === null || wantedAutogainStatus === shownAutogainStatus)
+        return;
+
+    const status = wantedAutogainStatus;
+    lamp.classList.toggle("calibrating", status === AUTOGAIN_CALIBRATING);
+    lamp.classList.toggle("locked", status === AUTOGAIN_LOCKED);
+    blink(status === AUTOGAIN_CALIBRATING);
+    shownAutogainStatus = status;
+}
 
 // Called by the editor's timer: 0 idle, 1 calibrating, 2 locked.
 export function updateAutogainStatus(status) {
-    const lamp = byId("autogain-status-led");
-
-    if (lamp === null || status === lastAutogainStatus)
+    if (status === wantedAutogainStatus)
         return;
 
-    lamp.classList.remove("calibrating", "locked");
-
-    if (status === 1)
-        lamp.classList.add("calibrating");
-    else if (status === 2)
-        lamp.classList.add("locked");
-
-    lastAutogainStatus = status;
+    wantedAutogainStatus = status;
+    drawOnNextFrame(drawAutogainLamp);
 }

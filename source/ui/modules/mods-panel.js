@@ -1,6 +1,7 @@
 // The mods panel: the circuit mods' switches and selectors, the variac, the bias knob and the
 // supply read-outs.
 import { comboRelay, sliderRelay, toggleRelay } from "./bridge.js";
+import { drawOnNextFrame } from "./frame.js";
 import { byId } from "./helpers.js";
 import { bindFaceKnob } from "./knob.js";
 import { bindRotarySwitch } from "./rotary-switch.js";
@@ -37,20 +38,26 @@ export function bindModsPanel() {
 }
 
 const supplyReadouts = [
-    { element: byId("ac-voltage"), unit: "V", last: -1 },
-    { element: byId("plate-voltage"), unit: "V", last: -1 },
-    { element: byId("bias-current"), unit: "mA", last: -1 },
+    { element: byId("ac-voltage"), unit: "V", wanted: -1, shown: -1 },
+    { element: byId("plate-voltage"), unit: "V", wanted: -1, shown: -1 },
+    { element: byId("bias-current"), unit: "mA", wanted: -1, shown: -1 },
 ];
 
-// Called by the editor's timer. The glowing read-outs are costly to repaint: only a changed value is written.
+// The glowing read-outs are costly to repaint: only a changed value is written.
+function drawSupplyReadouts() {
+    for (const readout of supplyReadouts) {
+        if (readout.element === null || readout.wanted === readout.shown)
+            continue;
+
+        readout.element.textContent = `${readout.wanted}${readout.unit}`;
+        readout.shown = readout.wanted;
+    }
+}
+
+// Called by the editor's timer.
 export function updateVoltageMeters(acVoltage, plateVoltage, biasCurrent) {
-    [acVoltage, plateVoltage, biasCurrent].forEach((value, index) => {
-        const readout = supplyReadouts[index];
+    [acVoltage, plateVoltage, biasCurrent].forEach((value, index) => { supplyReadouts[index].wanted = value; });
 
-        if (readout.element === null || value === readout.last)
-            return;
-
-        readout.element.textContent = `${value}${readout.unit}`;
-        readout.last = value;
-    });
+    if (supplyReadouts.some((readout) => readout.wanted !== readout.shown))
+        drawOnNextFrame(drawSupplyReadouts);
 }
