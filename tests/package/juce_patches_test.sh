@@ -34,6 +34,10 @@ patched=$(cd "$tree" && find . -type f -exec md5sum {} + | sort)
 check "the patches changed the files" test "$patched" != "$original"
 check "the versioned run-time library names are tried first" \
     grep -q '"libwebkit2gtk-4.1.so.0"' "$tree/modules/juce_gui_extra/native/juce_WebBrowserComponent_linux.cpp"
+check "the LV2 wrapper gives each parameter a control port" \
+    grep -q 'getPortIndexForParameter' "$tree/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+check "and no longer declares the parameters as patch properties" \
+    sh -c "! grep -q 'patch:\" << header' '$tree/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp'"
 check "a second run succeeds" bash "$apply" "$tree"
 check "a second run changes nothing" test "$(cd "$tree" && find . -type f -exec md5sum {} + | sort)" = "$patched"
 
