@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The LV2 bundle as an LV2 host's discovery sees it (lilv, through lv2ls and lv2info): the plug-in,
-# its stereo input, its twelve stereo outputs, the atom port its parameters travel on, and its UI.
-#   lv2_discovery_test.sh LV2_BUNDLE PLUGIN_URI
+# its stereo input, its twelve stereo outputs, a control port for each parameter with its range and
+# default, and its UI.
+#   lv2_discovery_test.sh LV2_BUNDLE PLUGIN_URI VERSION
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/host_support.sh"
 
 bundle=$1
 uri=$2
+version=$3
 require_commands lilv-utils lv2ls lv2info
 export LV2_PATH=$(cd "$(dirname "$bundle")" && pwd)
 
@@ -29,9 +31,34 @@ outputs=$(count_ports lv2core#AudioPort lv2core#OutputPort)
 atom_inputs=$(count_ports atom#AtomPort lv2core#InputPort)
 check "two audio inputs, the stereo Input bus (found $inputs)" test "$inputs" -eq 2
 check "24 audio outputs, Main, Node1 to Node10 and Cabinet in stereo (found $outputs)" test "$outputs" -eq 24
-check "an atom input port carries the parameters (found $atom_inputs)" test "$atom_inputs" -eq 1
-check "the bundle declares the twenty parameters" \
-    test "$(grep -c 'a lv2:Parameter' "$bundle/dsp.ttl" 2>/dev/null)" -eq 20
+controls=$(count_ports lv2core#ControlPort lv2core#InputPort)
+check "an atom input port for the host's messages (found $atom_inputs)" test "$atom_inputs" -eq 1
+check "a control input port for each of the twenty parameters, beside free-wheeling and enabled (found $controls)" \
+    test "$controls" -eq 22
+
+# port_reads SYMBOL NAME MINIMUM MAXIMUM DEFAULT: lv2info describes the port so.
+port_reads() {
+    awk -v symbol="$1" -v name="$2" -v min="$3" -v max="$4" -v def="$5" '
+        /^\tPort [0-9]+:/ { inside = 0 }
+        /Symbol:/ { inside = ($2 == symbol) }
+        inside && /Name:/ { sub(/^[^:]*:[[:space:]]*/, ""); seen_name = ($0 == name) }
+        inside && /Minimum:/ { seen_min = ($2 + 0 == min + 0) }
+        inside && /Maximum:/ { seen_max = ($2 + 0 == max + 0) }
+        inside && /Default:/ { seen_def = ($2 + 0 == def + 0) }
+        END { exit !(seen_name && seen_min && seen_max && seen_def) }' "$work_dir/lv2info.log"
+}
+check "the Preamp Gain port: 0 to 11, default 5" port_reads preamp_gain "Preamp Gain" 0 11 5
+check "the Input Trim port: -12 to 12 dB, default 0" port_reads input_trim "Input Trim" -12 12 0
+check "the Variac Voltage port: its five choices by index, default 120V" port_reads variac_voltage "Variac Voltage" 0 4 4
+check "the Oversampling port names its choices" grep -q '"4x"' "$bundle/dsp.ttl"
+# Ardour 7 shows a numeric patch property as 0 whatever the plug-in holds: none is left.
+check "no parameter is a patch property" sh -c "! grep -q 'patch:writable' '$bundle/dsp.ttl'"
+
+# LV2's own version is lv2:minorVersion and lv2:microVersion (the major one is in the URI).
+IFS=. read -r _ minor micro <<<"$version"
+check "the bundle carries minor version $minor and micro version $micro" \
+    sh -c "grep -Eq 'lv2:minorVersion $minor ;' '$bundle/dsp.ttl' && grep -Eq 'lv2:microVersion $micro ;' '$bundle/dsp.ttl'"
+check "and the release $version" grep -q "doap:revision \"$version\"" "$bundle/dsp.ttl"
 
 check "an X11 UI is offered" grep -q 'Class:[[:space:]]*http://lv2plug.in/ns/extensions/ui#X11UI' "$work_dir/lv2info.log"
 ui_binary=$(awk '/UIs:/ { inside = 1 } inside && /Binary:/ { sub(/^file:\/\//, "", $2); print $2; exit }' \

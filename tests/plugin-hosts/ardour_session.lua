@@ -1,0 +1,126 @@
+-- Headless Ardour (ardour7-lua) building or reading the session of the Ardour test.
+--   ardour7-lua ardour_session.lua build SESSION_DIR NAME FORMAT PLUGIN SETTINGS
+--   ardour7-lua ardour_session.lua read  SESSION_DIR NAME FORMAT
+-- build: a stereo track with strict I/O records two seconds of the Dummy backend's sine sweep
+-- (the take lands in the session's interchange folder) with the plug-in inserted, sets the
+-- parameters and saves. SETTINGS is "Name=value,..." with
+-- each value in the parameter's own units. read: opens the saved session in this process.
+-- Both print one "param NAME=VALUE" line per parameter of the plug-in, in its own units, as the
+-- host's control shows it, and "latency N" with the plug-in's reported latency.
+local mode, dir, name, format, plugin_name, settings = arg[1], arg[2], arg[3], arg[4], arg[5], arg[6]
+
+-- The parameters' ranges in their own units: Ardour shows an LV2 port in these, a VST3
+-- parameter normalised to 0..1.
+local ranges = {
+	["Preamp Gain"] = { 0, 11 }, ["Bass"] = { 0, 10 }, ["Middle"] = { 0, 10 }, ["Treble"] = { 0, 10 },
+	["Presence"] = { 0, 10 }, ["Master Volume"] = { 0, 11 }, ["Variac Voltage"] = { 0, 4 },
+	["Bias Adjust (RV1)"] = { 0, 100 }, ["Gain Boost Mod"] = { 0, 2 }, ["Plexi Mid Mod"] = { 0, 1 },
+	["Input Warmth Mod"] = { 0, 3 }, ["Beef Mod"] = { 0, 1 }, ["Tight Bass Mod"] = { 0, 1 },
+	["Autogain"] = { 0, 1 }, ["Oversampling"] = { 0, 3 }, ["Spectrum Analyzers"] = { 0, 1 },
+	["Input Trim"] = { -12, 12 }, ["Output Trim"] = { -12, 12 }, ["Bypass"] = { 0, 1 },
+	["Input Destination"] = { 0, 11 },
+}
+
+local function fail(message)
+	print("ERROR " .. message)
+	if Session then close_session() end
+	os.exit(1)
+end
+
+-- Every input control of the plug-in that is one of its parameters: label -> control and the
+-- host's range for it.
+local function parameter_controls(insert)
+	local plugin = insert:plugin(0)
+	local controls = {}
+	for port = 0, plugin:parameter_count() - 1 do
+		if plugin:parameter_is_control(port) and plugin:parameter_is_input(port) then
+			local label = plugin:parameter_label(port)
+			if ranges[label] then
+				local _, refs = plugin:get_parameter_descriptor(port, ARDOUR.ParameterDescriptor())
+				local control = insert:to_automatable():automation_control(
+					Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, port), false)
+				controls[label] = { control = control, lower = refs[2].lower, upper = refs[2].upper }
+			end
+		end
+	end
+	return controls
+end
+
+local function to_host(entry, label, value)
+	local min, max = ranges[label][1], ranges[label][2]
+	return entry.lower + (value - min) / (max - min) * (entry.upper - entry.lower)
+end
+
+local function from_host(entry, label, value)
+	local min, max = ranges[label][1], ranges[label][2]
+	return min + (value - entry.lower) / (entry.upper - entry.lower) * (max - min)
+end
+
+local function the_insert(route)
+	local insert = route:nth_plugin(0)
+	if insert:isnil() then fail("no plug-in on the track") end
+	return insert:to_insert()
+end
+
+local function print_parameters(insert)
+	local controls = parameter_controls(insert)
+	local count = 0
+	for label, entry in pairs(controls) do
+		print(string.format("param %s=%.6f", label, from_host(entry, label, entry.control:get_value())))
+		count = count + 1
+	end
+	print("parameters " .. count)
+	print("latency " .. insert:signal_latency())
+end
+
+if mode == "build" then
+	local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+	if backend:isnil() or backend:set_device_name("Sine Sweep") ~= 0 then fail("no Dummy backend") end
+	if not create_session(dir, name, 48000) then fail("cannot create the session") end
+
+	local track = Session:new_audio_track(2, 2, nil, 1, "Guitar", ARDOUR.PresentationInfo.max_order,
+		ARDOUR.TrackMode.Normal, true):front()
+	track:set_strict_io(true)
+	local plugin_type = format == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+	local processor = ARDOUR.LuaAPI.new_plugin(Session, plugin_name, plugin_type, "")
+	if processor:isnil() then fail("Ardour does not find the " .. format .. " plug-in " .. plugin_name) end
+	track:add_processor_by_index(processor, 0, nil, true)
+	local insert = processor:to_insert()
+
+	local controls = parameter_controls(insert)
+	for setting in string.gmatch(settings, "[^,]+") do
+		local label, value = string.match(setting, "^(.-)=(.*)$")
+		local entry = controls[label]
+		if not entry then fail("no control for " .. label) end
+		entry.control:set_value(to_host(entry, label, tonumber(value)), PBD.GroupControlDisposition.NoGroup)
+	end
+
+	track:input():disconnect_all(nil)
+	track:input():audio(0):connect("system:capture_1")
+	track:input():audio(1):connect("system:capture_2")
+	track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+	Session:maybe_enable_record(false)
+	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep(2500000)
+	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep(500000)
+	Session:disable_record(false, false)
+	track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
+
+	for region in track:playlist():region_list():iter() do
+		print("recorded " .. region:length():samples())
+	end
+	print_parameters(insert)
+	Session:save_state("", false, false, false, false, false)
+	close_session()
+elseif mode == "read" then
+	if not load_session(dir, name) then fail("cannot open the session") end
+	local track = Session:route_by_name("Guitar")
+	if track:isnil() then fail("the track is gone") end
+	-- A few cycles, so that whatever the plug-in reports after its restore has arrived.
+	ARDOUR.LuaAPI.usleep(300000)
+	print_parameters(the_insert(track))
+	close_session()
+else
+	fail("unknown mode " .. tostring(mode))
+end

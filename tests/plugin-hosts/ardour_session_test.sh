@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Tubolix in a real DAW: headless Ardour 7 builds a session for each format (a stereo track with
+# strict I/O records two seconds of its Dummy backend's sine sweep through the plug-in, with a few
+# parameters set and 4x oversampling), saves it, exports it with ardour7-export, opens it again in
+# a fresh process and exports once more. The parameters must read back in Ardour's own controls
+# after the build and after reopening, and both exports must be the same.
+#   ardour_session_test.sh LV2_BUNDLE VST3_BUNDLE LV2_URI
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/host_support.sh"
+
+lv2_bundle=$(cd "$1" && pwd)
+vst3_bundle=$(cd "$2" && pwd)
+uri=$3
+require_commands ardour ardour7-lua ardour7-export
+require_commands python3 python3
+scanner=$(dpkg -L ardour 2>/dev/null | grep -m 1 '/ardour-vst3-scanner$')
+[ -n "$scanner" ] && [ -x "$scanner" ] || skip "Ardour's VST3 scanner is not installed (Debian package ardour)"
+
+# JUCE opens an X display as the plug-in loads: one of the test's own.
+start_x_server
+# Nothing of the user's Ardour configuration, cache or presets is read or written.
+export HOME="$work_dir/home" XDG_CACHE_HOME="$work_dir/cache" XDG_CONFIG_HOME="$work_dir/config"
+mkdir -p "$HOME/.vst3" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$work_dir/lv2"
+# The LV2 path holds only the bundle under test, so an installed Tubolix cannot stand in for it.
+ln -s "$lv2_bundle" "$work_dir/lv2/Tubolix.lv2"
+export LV2_PATH="$work_dir/lv2"
+# Headless Ardour takes VST3 plug-ins only from its scanner's cache.
+ln -s "$vst3_bundle" "$HOME/.vst3/Tubolix.vst3"
+LD_LIBRARY_PATH="$(dirname "$scanner")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+    timeout 60 "$scanner" --force "$HOME/.vst3/Tubolix.vst3" >"$work_dir/scanner.log" 2>&1
+check "Ardour's scanner indexes the VST3 bundle" sh -c "find '$XDG_CACHE_HOME' -name '*.v3i' | grep -q ."
+
+# Ardour's control labels with the values to set.
+settings="Preamp Gain=7.5,Bass=3,Treble=8,Master Volume=6,Beef Mod=1,Oversampling=2"
+# What the untouched parameters must read: their defaults.
+defaults="Middle=5,Presence=5,Variac Voltage=4,Bias Adjust (RV1)=50,Spectrum Analyzers=1,Input Trim=0"
+
+# reads_back LOG VALUES: every "Label=value" of VALUES is what LOG's "param" lines show.
+reads_back() {
+    local log=$1 pair label value shown
+    local IFS=,
+    for pair in $2; do
+        label=${pair%%=*} value=${pair#*=}
+        shown=$(grep -F "param $label=" "$log" | head -n 1 | cut -d= -f2)
+        [ -n "$shown" ] || { echo "  $label: no control"; return 1; }
+        awk -v a="$shown" -v b="$value" 'BEGIN { exit !((a - b) ^ 2 < 1e-6) }' \
+            || { echo "  $label reads $shown, not $value"; return 1; }
+    done
+}
+
+# at_most VALUE LIMIT: the number VALUE is a number no larger than LIMIT.
+at_most() {
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == a + 0 && a <= b) }'
+}
+
+compare() {
+    python3 "$here/compare_exports.py" diff "$@" | sed -n 's/^max_diff=\([^ ]*\).*/\1/p'
+}
+
+run_format() {
+    local format=$1 plugin=$2
+    local dir="$work_dir/$format" log="$work_dir/$format"
+    timeout 150 ardour7-lua "$here/ardour_session.lua" build "$dir" session "$format" "$plugin" "$settings" \
+        >"$log-build.log" 2>&1
+    check "$format: Ardour records a take through the plug-in and saves" grep -q '^recorded [1-9]' "$log-build.log"
+    check "$format: Ardour lists the twenty parameters" grep -qx 'parameters 20' "$log-build.log"
+    check "$format: the controls show the values set" reads_back "$log-build.log" "$settings"
+    check "$format: the untouched controls show the plug-in's defaults" reads_back "$log-build.log" "$defaults"
+
+    timeout 150 ardour7-export -b float -o "$log-export1.wav" "$dir" session >"$log-export1.log" 2>&1
+    check "$format: ardour7-export exports the session" test -s "$log-export1.wav"
+
+    timeout 150 ardour7-lua "$here/ardour_session.lua" read "$dir" session "$format" >"$log-read.log" 2>&1
+    check "$format: after reopening, the controls show the values set" reads_back "$log-read.log" "$settings"
+    check "$format: after reopening, the untouched controls show the defaults" reads_back "$log-read.log" "$defaults"
+    timeout 150 ardour7-export -b float -o "$log-export2.wav" "$dir" session >"$log-export2.log" 2>&1
+    [ -s "$log-export1.wav" ] && [ -s "$log-export2.wav" ] || return
+    local latency rerun level
+    latency=$(awk '/^latency / { print $2 }' "$log-read.log")
+    rerun=$(compare "$log-export1.wav" "$log-export2.wav")
+    level=$(python3 "$here/compare_exports.py" diff "$log-export1.wav" "$log-export1.wav" | sed -n 's/^rms=//p')
+    echo "$format: latency ${latency:-?} samples, export RMS $level, exports differ by at most $rerun"
+    check "$format: the plug-in reports its 4x latency (${latency:-none})" test "${latency:-0}" -gt 0
+    check "$format: the export is not silent" awk -v r="$level" 'BEGIN { exit !(r > 0.01) }'
+    check "$format: the reopened session exports what the first export did" at_most "$rerun" 1e-6
+}
+
+run_format LV2 "$uri"
+run_format VST3 Tubolix
+finish
