@@ -1,7 +1,7 @@
 // The cables drawn on the patchbay: one SVG path per connection and one from the guitar, each
-// removed by a click, which also tells the processor.
+// removed by a click on it or by unplugging its jack, which also tells the processor.
 import { byId } from "./helpers.js";
-import { getJackCenter, GUITAR_JACK_ID } from "./jacks.js";
+import { getJackCenter, GUITAR_JACK_ID, jackName } from "./jacks.js";
 import { callSetInputDest, notifyRoutingChange, processorPatch } from "./routing.js";
 
 const SVG_NS = "http://www.w3.org/2000/svg";
@@ -12,8 +12,24 @@ const GUITAR_CABLE_CLASSES = "cable user-cable connected guitar-cable";
 
 let userCables = [];
 let guitarInputCable = null;
+// each drawn cable's removal, which also tells the processor
+const removals = new WeakMap();
 
 export const cableCount = () => userCables.length;
+
+// The layer names its cables, for whoever cannot see them; every way a cable comes or goes ends
+// in the layer's children changing.
+function nameDrawnCables() {
+    const cables = [...cableLayer.querySelectorAll("path.cable")];
+    const named = (id) => jackName(byId(id));
+    cableLayer.setAttribute("aria-label", cables.length === 0 ? "No cables"
+        : `Cables: ${cables.map((cable) => `${named(cable.dataset.source)} to ${named(cable.dataset.target)}`).join(", ")}`);
+}
+
+export function followDrawnCables() {
+    nameDrawnCables();
+    new MutationObserver(nameDrawnCables).observe(cableLayer, { childList: true });
+}
 
 export function createCablePath(x1, y1, x2, y2) {
     const droop = Math.min(Math.abs(x2 - x1) * 0.35 + 15, 100);
@@ -44,10 +60,15 @@ function drawFinishedCable(source, target, classes, onRemove) {
     cable.dataset.source = source.id;
     cable.dataset.target = target.id;
 
-    cable.addEventListener("click", (event) => {
-        event.stopPropagation();
+    const remove = () => {
         cable.remove();
         onRemove(cable);
+    };
+    removals.set(cable, remove);
+
+    cable.addEventListener("click", (event) => {
+        event.stopPropagation();
+        remove();
     });
 
     cableLayer.appendChild(cable);
@@ -61,6 +82,17 @@ export function drawUserCable(source, target, classes) {
     });
     userCables.push(cable);
     return cable;
+}
+
+// Takes out every cable at a jack, each as a click on it would; answers how many there were.
+export function unplugJack(jack) {
+    const atJack = [...cableLayer.querySelectorAll("path.cable")]
+        .filter((cable) => cable.dataset.source === jack.id || cable.dataset.target === jack.id);
+
+    for (const cable of atJack)
+        removals.get(cable)();
+
+    return atJack.length;
 }
 
 export function removeGuitarInputCable() {

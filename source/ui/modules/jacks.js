@@ -46,4 +46,7 @@ export function isValidConnection(source, target) {
         || target.classList.contains("guitar-signal");
 }
 
+// The short name a jack carries, as its label on the panel reads.
+export const jackName = (jack) => jack.getAttribute("aria-label");
+
 export const jackAt = (x, y) => document.elementsFromPoint(x, y).find((element) => element.classList.contains("node-connectable")) ?? null;

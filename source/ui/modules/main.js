@@ -1,7 +1,8 @@
 // Start-up: binds every part of the page to the editor, hands the editor the functions it calls,
 // then sizes the window and draws the processor's patch.
 import { followCableDrags } from "./cable-drag.js";
-import { createCablePath } from "./cables.js";
+import { followCableKeys } from "./cable-keys.js";
+import { createCablePath, followDrawnCables } from "./cables.js";
 import { bindFrontPanel, updateAutogainStatus } from "./front-panel.js";
 import { bindIrRow, updateIRStatus } from "./ir-row.js";
 import { getJackCenter } from "./jacks.js";
@@ -26,7 +27,9 @@ bindOversamplingSelector();
 bindFrontPanel();
 buildSpectrum();
 bindModsPanel();
+followDrawnCables();
 followCableDrags();
+followCableKeys();
 bindIrRow();
 
 // The editor's pushed scripts call these by name: they are the page's side of the native seam.
