@@ -14,6 +14,10 @@ namespace tubolix
 class LevelMeter
 {
 public:
+    LevelMeter() noexcept;
+
+    // The held peak falls at the same pace in seconds at every rate; a new rate keeps the hold.
+    void prepare (double sampleRate) noexcept;
     void measure (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     float getRmsDb() const noexcept
@@ -26,5 +30,6 @@ private:
     std::atomic<float> meanSquare { 0.0f };
     std::atomic<float> peak { 0.0f };
     float peakHold = 0.0f;
+    double peakFallPerSample; // the natural logarithm of the hold's factor per sample
 };
 } // namespace tubolix

@@ -11,8 +11,9 @@ constexpr int kHalfFrame = SpectrumAnalyser::kFrameSize / 2;
 
 SpectrumAnalyser::SpectrumAnalyser()
 {
+    // Nothing has played yet: every band reads silence until the first frame is analysed.
     for (auto& band : spectrumBands)
-        band.store (0.0f, std::memory_order_relaxed);
+        band.store (kDisplayFloorDb, std::memory_order_relaxed);
 }
 
 void SpectrumAnalyser::push (const float* samples, int numSamples, double sampleRate) noexcept

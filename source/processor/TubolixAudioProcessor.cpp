@@ -64,6 +64,8 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         tap.setSize (tapChannels, preparedBlockSize);
         tap.clear();
     }
+    inputMeter.prepare (sampleRate);
+    outputMeter.prepare (sampleRate);
     autogain.reset (sampleRate);
     cabinet.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
     oversampledCircuit.prepare (sampleRate, samplesPerBlock, choiceIndex (oversampling));

@@ -30,32 +30,81 @@ TEST (LevelMeter, FullScaleSineReadsMinusThreeRmsAndZeroPeak)
     EXPECT_NEAR (meter.getPeakDb(), 0.0f, 0.001f);
 }
 
-TEST (LevelMeter, SilenceAndEmptyBlocksReadTheFloorWhileThePeakDecaysPerBlock)
+TEST (LevelMeter, SilenceAndEmptyBlocksReadTheFloorWhileThePeakFallsAsItAlwaysHasAt512SamplesAnd48kHz)
 {
     LevelMeter meter;
+    meter.prepare (48000.0);
     meter.measure (stereo ({ 1.0f }), 2, 1);
-    const auto silence = stereo ({ 0.0f });
+    const auto silence = stereo (std::vector<float> (512, 0.0f));
 
-    // The hold falls by a fixed factor per block and reads the floor once at or below 0.001.
+    // The hold falls by 0.9995 per 512-sample block, to the bit, and reads the floor once at or
+    // below 0.001.
     float hold = 1.0f;
     int blocks = 0;
     while (hold > 0.001f)
     {
-        meter.measure (silence, 2, 1);
+        meter.measure (silence, 2, 512);
         hold *= 0.9995f;
         ++blocks;
         ASSERT_EQ (meter.getRmsDb(), -60.0f);
-        if (hold > 0.001f)
-        {
-            ASSERT_NEAR (meter.getPeakDb(), 20.0f * std::log10 (hold), 1e-3f) << "block " << blocks;
-        }
+        ASSERT_EQ (meter.getPeakDb(), toDisplayDecibels (hold)) << "block " << blocks;
     }
     EXPECT_EQ (meter.getPeakDb(), -60.0f);
     EXPECT_NEAR (blocks, 13813, 20);
 
+    // An empty block takes no time: the hold stays where it is.
+    meter.measure (stereo ({ 0.5f }), 2, 1);
+    const auto held = meter.getPeakDb();
     meter.measure (silence, 0, 0);
     EXPECT_EQ (meter.getRmsDb(), -60.0f);
-    EXPECT_FALSE (std::isnan (meter.getPeakDb()));
+    EXPECT_EQ (meter.getPeakDb(), held);
+}
+
+TEST (LevelMeter, PeakHoldFallsByTimeWhateverTheBlockSizeAndRate)
+{
+    // 0.9995 per 512 samples at 48 kHz is 20 log10 (0.9995) dB per 10.67 ms, about -0.41 dB a second.
+    const auto fallDbPerSecond = 20.0 * std::log10 (0.9995) * 48000.0 / 512.0;
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto blockSize : { 32, 512, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, blocks of " << blockSize);
+            LevelMeter meter;
+            meter.prepare (rate);
+            meter.measure (stereo ({ 1.0f }), 2, 1);
+
+            const auto silence = stereo (std::vector<float> ((size_t) blockSize, 0.0f));
+            juce::int64 elapsed = 0;
+            while (elapsed < (juce::int64) (2.0 * rate))
+            {
+                meter.measure (silence, 2, blockSize);
+                elapsed += blockSize;
+            }
+            EXPECT_NEAR (meter.getPeakDb(), fallDbPerSecond * (double) elapsed / rate, 0.01);
+        }
+}
+
+TEST (LevelMeter, ANewRateKeepsTheHold)
+{
+    LevelMeter meter;
+    meter.prepare (48000.0);
+    meter.measure (stereo ({ 0.5f }), 2, 1);
+    meter.prepare (96000.0);
+    EXPECT_EQ (meter.getPeakDb(), toDisplayDecibels (0.5f));
+}
+
+TEST (Spectrum, BandsReadSilenceUntilTheFirstFrameIsAnalysed)
+{
+    ProcessorHarness harness (48000.0, 512);
+    const auto tone = sine (1000.0f, 48000.0, 512);
+    for (int block = 0; block < 3; ++block)
+        harness.process (tone);
+
+    for (int band = 0; band < SpectrumAnalyser::kNumBands; ++band)
+        EXPECT_EQ (harness.processor.spectrumBand (band), kDisplayFloorDb) << "band " << band;
+
+    harness.process (tone);
+    EXPECT_GT (harness.processor.spectrumBand (17), kDisplayFloorDb);
 }
 
 TEST (Spectrum, BandsAverageTheBinsAroundTheirCentres)
@@ -120,7 +169,7 @@ TEST (Spectrum, SineLightsItsOwnBandOnceAFrameIsComplete)
     SpectrumAnalyser analyser;
     const auto tone = sine (1000.0f, 48000.0, 2048);
     analyser.push (tone.data(), 2047, 48000.0);
-    EXPECT_EQ (analyser.getBandLevel (17), 0.0f);
+    EXPECT_EQ (analyser.getBandLevel (17), kDisplayFloorDb);
 
     analyser.push (tone.data() + 2047, 1, 48000.0);
     for (int band = 0; band < SpectrumAnalyser::kNumBands; ++band)
@@ -140,7 +189,7 @@ TEST (Spectrum, FreezesWhileTheAnalyserIsSwitchedOff)
     harness.process (sine (1000.0f, 48000.0, 1024, 0.5f));
     harness.process (sine (1000.0f, 48000.0, 1024, 0.5f));
     const auto analysed = harness.processor.spectrumBand (17);
-    ASSERT_NE (analysed, 0.0f);
+    ASSERT_GT (analysed, kDisplayFloorDb);
 
     harness.set ("spectrum_viz", 0.0f);
     for (int block = 0; block < 4; ++block)

@@ -184,6 +184,27 @@ PY
     done
 done
 
+# The report shows the meters as the input's last block left them, not the silence that flushes
+# the oversampling's latency after it: at every factor they read as at 1x, for a file that ends on a
+# block boundary and for one that does not.
+for frames in 49152 49000; do
+    make_input "tone-$frames.wav" 1 48000 "$frames" wav
+    for factor in 0 1 2 3; do
+        "$renderer" --input "tone-$frames.wav" --output tone-out.wav --set oversampling=$factor --report \
+            >"tone-$frames-$factor.json" 2>/dev/null
+    done
+    for factor in 1 2 3; do
+        check "oversampling choice $factor, $frames frames: the report's meters read as at 1x" \
+            python3 - "tone-$frames-0.json" "tone-$frames-$factor.json" <<'PY'
+import json, sys
+plain, oversampled = (json.load(open(name)) for name in sys.argv[1:])
+assert -30 < plain['inputRMS'] < -10, plain
+for meter, tolerance in (('inputRMS', 0.01), ('inputPeak', 0.01), ('outputRMS', 0.5), ('outputPeak', 0.5)):
+    assert abs(oversampled[meter] - plain[meter]) <= tolerance, (meter, plain[meter], oversampled[meter])
+PY
+    done
+done
+
 # A cable changes the sound.
 "$renderer" --input mono.wav --output patched.wav --cable 2:5 2>/dev/null
 "$renderer" --input mono.wav --output plain.wav 2>/dev/null

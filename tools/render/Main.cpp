@@ -77,12 +77,16 @@ int run (const juce::StringArray& arguments)
     if (const auto problem = writeStateFiles (processor, options); problem.isNotEmpty())
         return fail (kRuntimeError, problem);
 
+    // The report shows the displays as the input's last block left them, not the silence after it.
     RenderStatistics statistics (input->getSampleRate());
-    if (const auto problem = renderToFile (processor, *input, options, statistics); problem.isNotEmpty())
+    DisplayReadings readings;
+    if (const auto problem =
+            renderToFile (processor, *input, options, statistics, [&] { readings = DisplayReadings::of (processor); });
+        problem.isNotEmpty())
         return fail (kRuntimeError, problem);
 
     if (options.report)
-        std::cout << makeRenderReport (processor, statistics) << std::endl;
+        std::cout << makeRenderReport (readings, statistics) << std::endl;
     return 0;
 }
 } // namespace

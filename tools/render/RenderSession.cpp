@@ -38,7 +38,7 @@ juce::AudioBuffer<float> busView (TubolixAudioProcessor& processor, juce::AudioB
 } // namespace
 
 juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input, const RenderOptions& options,
-                           RenderStatistics& statistics)
+                           RenderStatistics& statistics, const std::function<void()>& onInputRendered)
 {
     const auto sampleRate = input.getSampleRate();
     const auto totalSamples = input.getLengthInSamples();
@@ -68,29 +68,38 @@ juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input,
     // Oversampling delays the output: the first latency samples are dropped and the input runs on
     // by as many silent samples, so that the file lines up sample for sample with the input.
     const auto latency = (juce::int64) processor.getLatencySamples();
-    const auto processedSamples = totalSamples + latency;
-
-    for (juce::int64 position = 0; position < processedSamples; position += options.blockSize)
+    const auto renderBlocks = [&] (juce::int64 start, juce::int64 end) -> juce::String
     {
-        // The last block is simply shorter, as a host may deliver it.
-        const auto blockLength = (int) juce::jmin ((juce::int64) options.blockSize, processedSamples - position);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, blockLength);
-        block.clear();
-        const auto inputLength =
-            (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength, totalSamples - position);
-        if (inputLength > 0)
-            input.read (block, position, inputLength);
-        statistics.input.add (block, 0, inputLength);
+        for (juce::int64 position = start; position < end; position += options.blockSize)
+        {
+            // The last block is simply shorter, as a host may deliver it.
+            const auto blockLength = (int) juce::jmin ((juce::int64) options.blockSize, end - position);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, blockLength);
+            block.clear();
+            const auto inputLength =
+                (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength, totalSamples - position);
+            if (inputLength > 0)
+                input.read (block, position, inputLength);
+            statistics.input.add (block, 0, inputLength);
 
-        processor.processBlock (block, midi);
+            processor.processBlock (block, midi);
 
-        const auto dropped = (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength, latency - position);
-        const auto bus = busView (processor, block, options.busIndex);
-        if (dropped < blockLength && ! writer->writeFromAudioSampleBuffer (bus, dropped, blockLength - dropped))
-            return "cannot write " + options.output.getFullPathName() + ": the disk refused the audio data";
-        statistics.output.add (bus, dropped, blockLength - dropped);
-        progress.show (juce::jmin (position + blockLength, totalSamples), totalSamples);
-    }
+            const auto dropped = (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength, latency - position);
+            const auto bus = busView (processor, block, options.busIndex);
+            if (dropped < blockLength && ! writer->writeFromAudioSampleBuffer (bus, dropped, blockLength - dropped))
+                return "cannot write " + options.output.getFullPathName() + ": the disk refused the audio data";
+            statistics.output.add (bus, dropped, blockLength - dropped);
+            progress.show (juce::jmin (position + blockLength, totalSamples), totalSamples);
+        }
+        return {};
+    };
+
+    // The input's last block ends with the input, so that it holds none of the silence after it.
+    if (const auto problem = renderBlocks (0, totalSamples); problem.isNotEmpty())
+        return problem;
+    onInputRendered();
+    if (const auto problem = renderBlocks (totalSamples, totalSamples + latency); problem.isNotEmpty())
+        return problem;
     progress.finish();
     processor.releaseResources();
 
