@@ -2,6 +2,7 @@
 
 #include "editor/BrowserHelperProcess.h"
 #include "editor/EditorResources.h"
+#include "editor/WindowVisibility.h"
 #include "processor/TubolixAudioProcessor.h"
 #include "state/PresetFiles.h"
 
@@ -25,6 +26,23 @@ constexpr auto kImpulseResponsePatterns = "*.wav;*.aiff;*.aif";
 // A page served by a development server on this origin may fetch from the resource provider;
 // the shipped page never comes from it.
 constexpr auto kDevelopmentServerOrigin = "http://localhost:3000";
+
+// Says when a page has finished loading: whatever was pushed before it had set up its functions
+// never arrived.
+class PageBrowser final : public juce::WebBrowserComponent
+{
+public:
+    PageBrowser (const Options& options, std::function<void()> onPageLoaded)
+        : WebBrowserComponent (options)
+        , pageLoaded (std::move (onPageLoaded))
+    {
+    }
+
+    void pageFinishedLoading (const juce::String&) override { pageLoaded(); }
+
+private:
+    std::function<void()> pageLoaded;
+};
 } // namespace
 
 TubolixAudioProcessorEditor::TubolixAudioProcessorEditor (TubolixAudioProcessor& processorToEdit)
@@ -60,10 +78,15 @@ std::optional<juce::WebBrowserComponent::Resource> TubolixAudioProcessorEditor::
 
 void TubolixAudioProcessorEditor::timerCallback()
 {
-    // The feed advances even before the page exists, so the readouts keep their own rhythm.
-    for (const auto& script : meterFeed.nextTick())
-        pushScript (script);
+    // Out of sight the page is sent nothing: it would only wake the browser to draw what nobody
+    // sees. Once back it is brought up to date in full, and the patch catches up by itself.
+    if (! isOnScreen (*this))
+    {
+        meterFeed.resendEverything();
+        return;
+    }
 
+    pushScript (meterFeed.nextTick());
     bridge.pushStateChanges();
 }
 
@@ -78,7 +101,7 @@ void TubolixAudioProcessorEditor::parentHierarchyChanged()
 
 void TubolixAudioProcessorEditor::createWebView()
 {
-    webView = std::make_unique<juce::WebBrowserComponent> (createWebViewOptions());
+    webView = std::make_unique<PageBrowser> (createWebViewOptions(), [this] { meterFeed.resendEverything(); });
     attachments = std::make_unique<ParameterAttachments> (tubolixProcessor.getParameters(), relays);
     addAndMakeVisible (*webView);
     webView->setBounds (getLocalBounds());
@@ -132,7 +155,7 @@ juce::WebBrowserComponent::Options TubolixAudioProcessorEditor::createWebViewOpt
 
 void TubolixAudioProcessorEditor::pushScript (const juce::String& script)
 {
-    if (webView != nullptr)
+    if (webView != nullptr && script.isNotEmpty())
         webView->evaluateJavascript (script);
 }
 

@@ -5,6 +5,7 @@
 // Usage: tubolix-editor-window-check SCREENSHOT.png   (needs an X display; exit status 0 = passed)
 
 #include "ScreenCapture.h"
+#include "WindowMapping.h"
 #include "editor/PageScripts.h"
 #include "editor/TubolixAudioProcessorEditor.h"
 #include "parameters/ParameterTable.h"
@@ -25,6 +26,8 @@ namespace
 constexpr int kPollIntervalMs = 50;
 constexpr double kTimeLimitSeconds = 45.0;
 constexpr double kSettleSeconds = 1.0;
+// Long enough for a feed that ought to be quiet to have sent something on thirty ticks.
+constexpr double kQuietSeconds = 1.0;
 
 // Echoes the program's log to stderr and keeps it for the checks.
 class CapturedLog : public juce::Logger
@@ -113,6 +116,16 @@ private:
 
     std::shared_ptr<State> state = std::make_shared<State>();
 };
+
+// Counts, in the snapshot's probes, how often the editor calls the page's meter and readout functions.
+constexpr auto kCountUpdatesScript = R"((function () {
+    const probes = (window.__tubolixProbes = window.__tubolixProbes || {});
+    for (const [name, count] of [['updateMeters', 'meterUpdates'], ['updateVoltageMeters', 'readoutUpdates']]) {
+        const shown = window[name];
+        probes[count] = 0;
+        window[name] = (...values) => { probes[count] += 1; return shown(...values); };
+    }
+})();)";
 
 // A script that runs the given body with the page's own instance of JUCE's frontend library.
 juce::String withFrontendLibrary (const juce::String& body)
@@ -444,6 +457,91 @@ private:
         return true;
     }
 
+    int probeCount (const char* name) const
+    {
+        const auto& count = page()["probes"][name];
+        return count.isVoid() ? -1 : (int) count;
+    }
+
+    // Nothing plays, so nothing on the page has anything to move.
+    bool aStillMeterSendsNothing()
+    {
+        sendOnce (kCountUpdatesScript);
+        // The quiet time counts from when the page starts counting.
+        if (probeCount ("meterUpdates") < 0)
+            stepStartedAt = juce::Time::getMillisecondCounterHiRes();
+        if (probeCount ("meterUpdates") < 0 || secondsInStep() < kQuietSeconds)
+            return false;
+
+        require (probeCount ("meterUpdates") == 0,
+                 "no meter update while nothing plays, got " + juce::String (probeCount ("meterUpdates")));
+        return true;
+    }
+
+    bool aMovingMeterReachesThePage()
+    {
+        if (! sentScript)
+        {
+            sentScript = true;
+            playSine (0.2f);
+        }
+        return probeCount ("meterUpdates") > 0;
+    }
+
+    // Marks the page, so that what it had received before the mark shows in the snapshot with it.
+    bool pageHasSeenMark (int mark)
+    {
+        if (markSent < mark)
+        {
+            markSent = mark;
+            editor->getWebView()->evaluateJavascript ("window.__tubolixProbes.mark = " + juce::String (mark) + ";");
+        }
+        return probeCount ("mark") == mark;
+    }
+
+    // The window is unmapped, as a window manager minimises it, and the audio moves on meanwhile.
+    // The page still runs scripts: a mark sent after the quiet time arrives, and no meter update
+    // came before it.
+    bool aHiddenPageIsSentNothing()
+    {
+        if (! sentScript)
+        {
+            sentScript = true;
+            require (setWindowMapped ((unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle(),
+                                      false),
+                     "the X server to unmap the editor's window");
+        }
+        if (! pageHasSeenMark (1))
+            return false;
+        if (countsWhileHidden.first < 0)
+        {
+            countsWhileHidden = { probeCount ("meterUpdates"), probeCount ("readoutUpdates") };
+            playSine (0.6f);
+            stepStartedAt = juce::Time::getMillisecondCounterHiRes();
+        }
+        if (secondsInStep() < kQuietSeconds || ! pageHasSeenMark (2))
+            return false;
+
+        require (probeCount ("meterUpdates") == countsWhileHidden.first,
+                 "no meter update while the window is hidden, got "
+                     + juce::String (probeCount ("meterUpdates") - countsWhileHidden.first));
+        return true;
+    }
+
+    // Back on screen the page gets everything once, the readouts that never changed too.
+    bool aShownPageIsBroughtUpToDate()
+    {
+        if (! sentScript)
+        {
+            sentScript = true;
+            require (
+                setWindowMapped ((unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle(), true),
+                "the X server to map the editor's window again");
+        }
+        return probeCount ("meterUpdates") > countsWhileHidden.first
+               && probeCount ("readoutUpdates") > countsWhileHidden.second;
+    }
+
     bool screenshotShowsThePage()
     {
         // The page animates its meters and knobs for a moment after the last change.
@@ -480,7 +578,9 @@ private:
         return true;
     }
 
-    void playLoudSine()
+    void playLoudSine() { playSine (0.7f); }
+
+    void playSine (float amplitude)
     {
         const auto channels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer (channels, kBlockSize);
@@ -490,7 +590,7 @@ private:
             buffer.clear();
             for (int i = 0; i < kBlockSize; ++i, ++sample)
                 for (int channel = 0; channel < 2; ++channel)
-                    buffer.setSample (channel, i, 0.7f * std::sin (0.0575f * (float) sample));
+                    buffer.setSample (channel, i, amplitude * std::sin (0.0575f * (float) sample));
             processor.processBlock (buffer, midi);
         }
     }
@@ -510,6 +610,8 @@ private:
     double startedAt = 0.0;
     double stepStartedAt = 0.0;
     size_t stepIndex = 0;
+    std::pair<int, int> countsWhileHidden { -1, -1 };
+    int markSent = 0;
 
     const juce::StringArray stepNames {
         "the page has asked for its collapsed layout and the window follows",
@@ -522,6 +624,10 @@ private:
         "a restored state reaches the page's patchbay and cabinet row",
         "names pushed into the page arrive intact",
         "pushed meter levels reach the page",
+        "a meter that holds still sends the page nothing",
+        "a moving meter reaches the page",
+        "a hidden window's page is sent nothing",
+        "a page shown again gets everything once",
         "the screenshot shows the page",
     };
     const std::vector<Step> steps {
@@ -535,6 +641,10 @@ private:
         [this] { return aRestoredStateReachesThePage(); },
         [this] { return namesArriveIntact(); },
         [this] { return pushedMetersReachThePage(); },
+        [this] { return aStillMeterSendsNothing(); },
+        [this] { return aMovingMeterReachesThePage(); },
+        [this] { return aHiddenPageIsSentNothing(); },
+        [this] { return aShownPageIsBroughtUpToDate(); },
         [this] { return screenshotShowsThePage(); },
     };
 };
