@@ -8,6 +8,28 @@ namespace
 {
 constexpr int kParameterVersion = 1;
 
+// A number's attributes; one whose bottom is a setting of its own shows and reads that word there,
+// so that hosts print "off" rather than the number that stands for it.
+juce::AudioParameterFloatAttributes numberAttributes (const ParameterSpec& spec)
+{
+    auto attributes = juce::AudioParameterFloatAttributes().withLabel (spec.unit);
+    if (spec.textAtMinimum == nullptr)
+        return attributes;
+
+    const auto decimals = spec.step < 1.0f ? 1 : 0;
+    return attributes
+        .withStringFromValueFunction (
+            [&spec, decimals] (float value, int length)
+            {
+                const auto text =
+                    spec.isAtMinimum (value) ? juce::String (spec.textAtMinimum) : juce::String (value, decimals);
+                return length > 0 ? text.substring (0, length) : text;
+            })
+        .withValueFromStringFunction (
+            [&spec] (const juce::String& text)
+            { return text.trim().equalsIgnoreCase (spec.textAtMinimum) ? spec.minimum : text.getFloatValue(); });
+}
+
 std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec& spec)
 {
     const juce::ParameterID id { spec.id, kParameterVersion };
@@ -24,7 +46,7 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec
     }
     return std::make_unique<juce::AudioParameterFloat> (
         id, spec.name, juce::NormalisableRange<float> { spec.minimum, spec.maximum, spec.step }, spec.defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (spec.unit));
+        numberAttributes (spec));
 }
 } // namespace
 

@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-// The one table of the twenty parameters: identifier, name, kind, range or choices, step, default
-// and unit. The host's layout, the page's relays, the factory presets and the renderer's options
-// are all built from it; nothing else spells an identifier.
+// The one table of the parameters: identifier, name, kind, range or choices, step, default, unit
+// and, for a number whose bottom switches its feature off, the text shown there. The host's layout, the page's relays,
+// the factory presets and the renderer's options are all built from it; nothing else spells an identifier.
 namespace tubolix
 {
 enum class ParameterKind
@@ -37,6 +37,9 @@ struct ParameterSpec
     float defaultValue = 0.0f;
     const char* unit = ""; // numbers only
     std::span<const char* const> choices {};
+    const char* textAtMinimum = nullptr; // numbers only: the bottom of the range reads as this word
+
+    constexpr bool isAtMinimum (float plainValue) const noexcept { return plainValue <= minimum; }
 
     static constexpr ParameterSpec toggle (const char* id, const char* name, bool defaultOn)
     {
@@ -49,6 +52,16 @@ struct ParameterSpec
                                            float defaultValue, const char* unit = "")
     {
         return { id, name, ParameterKind::number, PageControl::slider, minimum, maximum, step, defaultValue, unit };
+    }
+
+    // A number whose lowest value is not a number but a setting of its own ("off").
+    static constexpr ParameterSpec numberWithBottom (const char* id, const char* name, float minimum, float maximum,
+                                                     float step, float defaultValue, const char* unit,
+                                                     const char* textAtMinimum)
+    {
+        auto spec = number (id, name, minimum, maximum, step, defaultValue, unit);
+        spec.textAtMinimum = textAtMinimum;
+        return spec;
     }
 
     static constexpr ParameterSpec choice (const char* id, const char* name, std::span<const char* const> choices,
@@ -102,13 +115,20 @@ inline constexpr auto oversampling =
 inline constexpr auto spectrumViz = Spec::toggle ("spectrum_viz", "Spectrum Analyzers", true);
 inline constexpr auto inputTrim = Spec::number ("input_trim", "Input Trim", -12.0f, 12.0f, 0.1f, 0.0f, "dB");
 inline constexpr auto outputTrim = Spec::number ("output_trim", "Output Trim", -12.0f, 12.0f, 0.1f, 0.0f, "dB");
+// The noise gate in front of the circuit. Its bottom is "off", the default, so that states and
+// presets from before the gate play exactly as they did.
+inline constexpr auto gateThreshold =
+    Spec::numberWithBottom ("gate_threshold", "Gate Threshold", -80.0f, -20.0f, 0.1f, -80.0f, "dB", "off");
+inline constexpr auto gateRelease = Spec::number ("gate_release", "Gate Release", 10.0f, 500.0f, 1.0f, 100.0f, "ms");
 
-// In the order hosts list them.
-inline constexpr std::array<const ParameterSpec*, 20> all { &bypass,         &inputDest,   &preampGain,   &bass,
+// In the order hosts list them. New parameters go at the end: hosts that keep automation by index
+// find the older ones where they were.
+inline constexpr std::array<const ParameterSpec*, 22> all { &bypass,         &inputDest,   &preampGain,   &bass,
                                                             &middle,         &treble,      &presence,     &masterVolume,
                                                             &variacVoltage,  &biasAdjust,  &modGainBoost, &modPlexiMid,
                                                             &modInputWarmth, &modBeef,     &modTightBass, &autogain,
-                                                            &oversampling,   &spectrumViz, &inputTrim,    &outputTrim };
+                                                            &oversampling,   &spectrumViz, &inputTrim,    &outputTrim,
+                                                            &gateThreshold,  &gateRelease };
 
 // The entry with this identifier, or nullptr.
 constexpr const ParameterSpec* find (std::string_view id) noexcept

@@ -23,6 +23,8 @@ TubolixAudioProcessor::TubolixAudioProcessor()
     , autogainSwitch (rawParameter (parameters, Parameters::autogain))
     , inputTrim (rawParameter (parameters, Parameters::inputTrim))
     , outputTrim (rawParameter (parameters, Parameters::outputTrim))
+    , gateThreshold (rawParameter (parameters, Parameters::gateThreshold))
+    , gateRelease (rawParameter (parameters, Parameters::gateRelease))
     , spectrumViz (rawParameter (parameters, Parameters::spectrumViz))
     , variacVoltage (rawParameter (parameters, Parameters::variacVoltage))
     , biasAdjust (rawParameter (parameters, Parameters::biasAdjust))
@@ -67,6 +69,7 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     inputMeter.prepare (sampleRate);
     outputMeter.prepare (sampleRate);
     autogain.reset (sampleRate);
+    noiseGate.prepare (sampleRate);
     cabinet.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
     oversampledCircuit.prepare (sampleRate, samplesPerBlock, choiceIndex (oversampling));
     bypassDelay.prepare (oversampledCircuit.latencyOf (OversampledCircuit::kNumChoices - 1));
@@ -114,10 +117,20 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // Every step of the block plays the controls as they were when it started.
     if (const auto settings = circuitControls.read(); settings != playingCircuit.getSettings())
         playingCircuit = AmpCircuit (settings);
-    const BlockControls controls { playingCircuit,       valueOf (inputTrim),
-                                   valueOf (outputTrim), isOn (autogainSwitch),
-                                   isOn (spectrumViz),   choiceIndex (oversampling),
+    const auto gateThresholdDb = valueOf (gateThreshold);
+    const BlockControls controls { playingCircuit,
+                                   valueOf (inputTrim),
+                                   valueOf (outputTrim),
+                                   ! Parameters::gateThreshold.isAtMinimum (gateThresholdDb),
+                                   gateThresholdDb,
+                                   valueOf (gateRelease),
+                                   isOn (autogainSwitch),
+                                   isOn (spectrumViz),
+                                   choiceIndex (oversampling),
                                    tappedNodes };
+    // Off, the gate is out of the path and waits open, so that switching it on starts from the signal.
+    if (! controls.gateOn)
+        noiseGate.reset();
 
     // A host may deliver a longer block than it prepared for: it plays as the same samples cut
     // into prepared-size blocks would, inside the room that prepareToPlay made.
@@ -141,6 +154,9 @@ void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
 
     applyTrim (buffer, numChannels, controls.inputTrimDb);
     inputMeter.measure (buffer, numChannels, numSamples);
+    if (controls.gateOn)
+        noiseGate.process (buffer.getArrayOfWritePointers(), numChannels, numSamples, controls.gateThresholdDb,
+                           controls.gateReleaseMs);
     oversampledCircuit.process (controls.oversamplingChoice, controls.circuit, routing, buffer, nodeBuffers,
                                 controls.tappedNodes);
     copyTapsToNodeBuses (buffer, controls.tappedNodes, numSamples);

@@ -8,6 +8,7 @@
 #include "processor/Autogain.h"
 #include "processor/BypassDelay.h"
 #include "processor/LevelMeter.h"
+#include "processor/NoiseGate.h"
 #include "processor/SpectrumAnalyser.h"
 #include "processor/SupplyReadouts.h"
 #include "state/CabinetImpulseResponse.h"
@@ -70,6 +71,7 @@ public:
     int plateVoltage() const noexcept { return readouts.getPlateVoltage(); }
     int biasCurrent() const noexcept { return readouts.getBiasCurrent(); }
     int autogainStatus() const noexcept { return autogain.getStatus(); }
+    bool gateClosed() const noexcept { return noiseGate.isClosed(); }
 
 private:
     // What one host block reads of the parameters, once, before any of its pieces plays.
@@ -78,6 +80,9 @@ private:
         const AmpCircuit& circuit;
         float inputTrimDb;
         float outputTrimDb;
+        bool gateOn;
+        float gateThresholdDb;
+        float gateReleaseMs;
         bool autogainOn;
         bool spectrumOn;
         int oversamplingChoice;
@@ -119,6 +124,7 @@ private:
     BypassDelay bypassDelay;
     Autogain autogain { routing };
     LevelMeter inputMeter;
+    NoiseGate noiseGate;
     LevelMeter outputMeter;
     SpectrumAnalyser spectrum;
     SupplyReadouts readouts;
@@ -130,6 +136,8 @@ private:
     const std::atomic<float>& autogainSwitch;
     const std::atomic<float>& inputTrim;
     const std::atomic<float>& outputTrim;
+    const std::atomic<float>& gateThreshold;
+    const std::atomic<float>& gateRelease;
     const std::atomic<float>& spectrumViz;
     const std::atomic<float>& variacVoltage;
     const std::atomic<float>& biasAdjust;

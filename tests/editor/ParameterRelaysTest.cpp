@@ -22,7 +22,7 @@ TEST (ParameterRelays, ThePageFindsARelayOfTheRightKindForEveryControl)
     const std::map<juce::String, std::set<juce::String>> expected {
         { "__juce__sliders",
           { "preamp_gain", "bass", "middle", "treble", "presence", "master_volume", "variac_voltage", "bias_adjust",
-            "input_trim", "output_trim" } },
+            "input_trim", "output_trim", "gate_threshold", "gate_release" } },
         { "__juce__toggles", { "bypass", "mod_plexi_mid", "mod_beef", "mod_tight_bass", "autogain", "spectrum_viz" } },
         { "__juce__comboBoxes", { "mod_gain_boost", "mod_input_warmth", "oversampling" } },
     };

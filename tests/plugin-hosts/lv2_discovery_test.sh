@@ -33,8 +33,8 @@ check "two audio inputs, the stereo Input bus (found $inputs)" test "$inputs" -e
 check "24 audio outputs, Main, Node1 to Node10 and Cabinet in stereo (found $outputs)" test "$outputs" -eq 24
 controls=$(count_ports lv2core#ControlPort lv2core#InputPort)
 check "an atom input port for the host's messages (found $atom_inputs)" test "$atom_inputs" -eq 1
-check "a control input port for each of the twenty parameters, beside free-wheeling and enabled (found $controls)" \
-    test "$controls" -eq 22
+check "a control input port for each of the 22 parameters, beside free-wheeling and enabled (found $controls)" \
+    test "$controls" -eq 24
 
 # port_reads SYMBOL NAME MINIMUM MAXIMUM DEFAULT: lv2info describes the port so.
 port_reads() {

@@ -16,7 +16,8 @@ struct ExpectedParameter
     const char* label;
 };
 
-// The order is the order hosts list them in.
+// The order is the order hosts list them in: the gate's two came after the first twenty, which
+// keep their places.
 const ExpectedParameter expectedParameters[] {
     { "bypass", "Bypass", 0, 1, 0, "" },
     { "input_dest", "Input Destination", 0, 11, 0, "" },
@@ -38,9 +39,11 @@ const ExpectedParameter expectedParameters[] {
     { "spectrum_viz", "Spectrum Analyzers", 0, 1, 1, "" },
     { "input_trim", "Input Trim", -12, 12, 0, "dB" },
     { "output_trim", "Output Trim", -12, 12, 0, "dB" },
+    { "gate_threshold", "Gate Threshold", -80, -20, -80, "dB" },
+    { "gate_release", "Gate Release", 10, 500, 100, "ms" },
 };
 
-TEST (ParameterLayout, HostsSeeTwentyParametersInOrderWithTheirDefaults)
+TEST (ParameterLayout, HostsSeeEveryParameterInOrderWithTheirDefaults)
 {
     TubolixAudioProcessor processor;
     const auto& parameters = processor.getParameters().processor.getParameters();

@@ -10,7 +10,7 @@ namespace
 constexpr int kBlock = 256;
 
 // Every step of the block runs: cables including a loop and the cabinet source, autogain
-// measuring again, spectrum frames completing, trims and mods.
+// measuring again, spectrum frames completing, trims and mods, the gate opening and closing.
 void exerciseEveryStep (ProcessorHarness& harness, int block)
 {
     auto& routing = harness.processor.getRouting();
@@ -22,6 +22,9 @@ void exerciseEveryStep (ProcessorHarness& harness, int block)
     harness.set ("mod_beef", 1.0f);
     harness.set ("autogain", block % 2 == 0 ? 1.0f : 0.0f);
     harness.set ("bass", block % 3 == 0 ? 2.0f : 7.0f);
+    // The gate opens on the tone, closes on the silence between and switches off now and then.
+    harness.set ("gate_threshold", block % 5 == 4 ? -80.0f : -30.0f);
+    harness.set ("gate_release", block % 2 == 0 ? 10.0f : 200.0f);
 }
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInSteadyState)

@@ -54,13 +54,13 @@ TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndTheBuiltI
     EXPECT_EQ (document->getTagName(), "Parameters");
 
     const auto tags = childTags (*document);
-    ASSERT_EQ (tags.size(), 22u);
-    for (size_t i = 0; i < 20; ++i)
+    ASSERT_EQ (tags.size(), 24u);
+    for (size_t i = 0; i < 22; ++i)
         EXPECT_EQ (tags[i], "PARAM");
-    EXPECT_EQ (tags[20], "Routing");
-    EXPECT_EQ (tags[21], "IRLoader");
+    EXPECT_EQ (tags[22], "Routing");
+    EXPECT_EQ (tags[23], "IRLoader");
     const auto& tree = processor.getParameters().state;
-    for (int i = 0; i < 20; ++i) // in the tree's own order
+    for (int i = 0; i < 22; ++i) // in the tree's own order
         EXPECT_EQ (document->getChildElement (i)->getStringAttribute ("id"), tree.getChild (i)["id"].toString());
 
     const auto* routing = document->getChildByName ("Routing");
@@ -474,7 +474,7 @@ TEST (StateDocument, SavingAfterAChangeWritesOnlyTheChangedRouting)
     processor.getRouting().setConnection (3, 10, true);
 
     const auto document = documentOf (processor);
-    EXPECT_EQ (childTags (*document).size(), 22u); // twenty parameters, one Routing, one IRLoader
+    EXPECT_EQ (childTags (*document).size(), 24u); // 22 parameters, one Routing, one IRLoader
     const auto* routing = document->getChildByName ("Routing");
     ASSERT_EQ (routing->getNumChildElements(), 1);
     EXPECT_EQ (routing->getChildElement (0)->getIntAttribute ("src"), 3);
