@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -147,7 +149,7 @@ void printPluck()
     }
     const auto fadeStart = firstDifference (gatedInput, input);
     const auto fadeEnd = (size_t) (std::find_if (gatedInput.begin() + (long) fadeStart, gatedInput.end(),
-                                                 [] (float s) { return s == 0.0f; })
+                                                 [] (float s) { return std::equal_to<float>() (s, 0.0f); })
                                    - gatedInput.begin());
     const auto closeLevel = std::pow (10.0f, (kGateDb - tubolix::NoiseGate::kHysteresisDb) / 20.0f);
     size_t lastLoud = fadeStart;

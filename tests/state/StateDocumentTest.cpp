@@ -54,11 +54,12 @@ TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndTheBuiltI
     EXPECT_EQ (document->getTagName(), "Parameters");
 
     const auto tags = childTags (*document);
-    ASSERT_EQ (tags.size(), 24u);
+    ASSERT_EQ (tags.size(), 25u);
     for (size_t i = 0; i < 22; ++i)
         EXPECT_EQ (tags[i], "PARAM");
     EXPECT_EQ (tags[22], "Routing");
     EXPECT_EQ (tags[23], "IRLoader");
+    EXPECT_EQ (tags[24], "Tuner");
     const auto& tree = processor.getParameters().state;
     for (int i = 0; i < 22; ++i) // in the tree's own order
         EXPECT_EQ (document->getChildElement (i)->getStringAttribute ("id"), tree.getChild (i)["id"].toString());
@@ -125,8 +126,8 @@ TEST (StateDocument, ALoadedFileIsWrittenAfterTheRoutingWithPathNameAndItsBytes)
     TubolixAudioProcessor processor;
     ASSERT_TRUE (processor.getCabinet().loadImpulseResponseFile (file));
     const auto document = documentOf (processor);
-    EXPECT_EQ (childTags (*document).back(), "IRLoader");
-    EXPECT_EQ (childTags (*document)[20], "Routing");
+    EXPECT_EQ (childTags (*document)[23], "IRLoader");
+    EXPECT_EQ (childTags (*document)[22], "Routing");
     const auto* irLoader = document->getChildByName ("IRLoader");
     EXPECT_EQ (attributeNames (*irLoader), (std::vector<juce::String> { "filePath", "fileName", "fileData" }));
     EXPECT_EQ (irLoader->getStringAttribute ("filePath"), file.getFullPathName());
@@ -474,7 +475,7 @@ TEST (StateDocument, SavingAfterAChangeWritesOnlyTheChangedRouting)
     processor.getRouting().setConnection (3, 10, true);
 
     const auto document = documentOf (processor);
-    EXPECT_EQ (childTags (*document).size(), 24u); // 22 parameters, one Routing, one IRLoader
+    EXPECT_EQ (childTags (*document).size(), 25u); // 22 parameters, one Routing, one IRLoader, one Tuner
     const auto* routing = document->getChildByName ("Routing");
     ASSERT_EQ (routing->getNumChildElements(), 1);
     EXPECT_EQ (routing->getChildElement (0)->getIntAttribute ("src"), 3);
@@ -545,6 +546,8 @@ TEST (StateDocument, ThePresetTextIsTheDocumentWithVersionsInJucesDefaultLayout)
         "  <PARAM id=\"bass\" value=\"2.5\"/>",
         "  <PARAM id=\"bias_adjust\" value=\"50.0\"/>",
         "  <PARAM id=\"bypass\" value=\"0.0\"/>",
+        "  <PARAM id=\"gate_release\" value=\"100.0\"/>",
+        "  <PARAM id=\"gate_threshold\" value=\"-80.0\"/>",
         "  <PARAM id=\"input_dest\" value=\"0.0\"/>",
         "  <PARAM id=\"input_trim\" value=\"0.0\"/>",
         "  <PARAM id=\"master_volume\" value=\"3.0\"/>",
