@@ -64,7 +64,7 @@ run_format() {
     timeout 150 ardour7-lua "$here/ardour_session.lua" build "$dir" session "$format" "$plugin" "$settings" \
         >"$log-build.log" 2>&1
     check "$format: Ardour records a take through the plug-in and saves" grep -q '^recorded [1-9]' "$log-build.log"
-    check "$format: Ardour lists the twenty parameters" grep -qx 'parameters 20' "$log-build.log"
+    check "$format: Ardour lists the 22 parameters" grep -qx 'parameters 22' "$log-build.log"
     check "$format: the controls show the values set" reads_back "$log-build.log" "$settings"
     check "$format: the untouched controls show the plug-in's defaults" reads_back "$log-build.log" "$defaults"
 
