@@ -85,7 +85,8 @@ float largestStep (const std::vector<float>& samples, int start, int end)
 
 bool allZero (const std::vector<float>& samples, int start, int end)
 {
-    return std::all_of (samples.begin() + start, samples.begin() + end, [] (float s) { return std::equal_to<float>() (s, 0.0f); });
+    return std::all_of (samples.begin() + start, samples.begin() + end,
+                        [] (float s) { return std::equal_to<float>() (s, 0.0f); });
 }
 
 TEST (NoiseGate, APlayedToneOpenToTheEndPassesUntouched)

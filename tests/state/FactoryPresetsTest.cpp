@@ -193,7 +193,7 @@ TEST (FactoryPresets, IndicesOutsideTheListChangeNothing)
     }
 }
 
-TEST (FactoryPresets, PresetsLeaveTrimsSwitchesAndTheCabinetAlone)
+TEST (FactoryPresets, PresetsLeaveTrimsSwitchesTheGateAndTheCabinetAlone)
 {
     ScratchFolder scratch;
     const auto file = scratch.file ("cab.wav");
@@ -208,6 +208,8 @@ TEST (FactoryPresets, PresetsLeaveTrimsSwitchesAndTheCabinetAlone)
         setPlain (processor, id::spectrumViz, 0.0f);
         setPlain (processor, id::inputTrim, 4.0f);
         setPlain (processor, id::outputTrim, -3.0f);
+        setPlain (processor, id::gateThreshold, -55.0f);
+        setPlain (processor, id::gateRelease, 40.0f);
         processor.getCabinet().loadImpulseResponseFile (file);
 
         processor.getPresets().applyFactoryPreset (index);
@@ -217,6 +219,8 @@ TEST (FactoryPresets, PresetsLeaveTrimsSwitchesAndTheCabinetAlone)
         EXPECT_EQ (plainValue (processor, id::spectrumViz), 0.0f);
         EXPECT_FLOAT_EQ (plainValue (processor, id::inputTrim), 4.0f);
         EXPECT_FLOAT_EQ (plainValue (processor, id::outputTrim), -3.0f);
+        EXPECT_FLOAT_EQ (plainValue (processor, id::gateThreshold), -55.0f);
+        EXPECT_FLOAT_EQ (plainValue (processor, id::gateRelease), 40.0f);
         EXPECT_TRUE (processor.getCabinet().isLoaded());
         EXPECT_EQ (processor.getCabinet().getStatus().filePath, file.getFullPathName());
     }
