@@ -97,6 +97,37 @@ juce::var NativeBridge::getIRStatus()
            + ",\"fileName\":" + juce::JSON::toString (status.fileName, asciiJson) + "}";
 }
 
+juce::var NativeBridge::setTunerOpen (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+    processor.setTunerOpen (flagArgument (arguments[0]));
+    return true;
+}
+
+juce::var NativeBridge::setTunerReference (const juce::Array<juce::var>& arguments)
+{
+    auto& settings = processor.getTunerSettings();
+    // Anything but a number leaves the reference as it is.
+    if (! arguments.isEmpty() && (arguments[0].isDouble() || arguments[0].isInt() || arguments[0].isInt64()))
+        settings.setReferenceHz ((float) (double) arguments[0]);
+    return settings.getReferenceHz();
+}
+
+juce::var NativeBridge::setMuteWhileTuning (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+    processor.getTunerSettings().setMuteWhileTuning (flagArgument (arguments[0]));
+    return true;
+}
+
+juce::var NativeBridge::getTunerSettings() const
+{
+    return PageScripts::tunerSettings (processor.getTunerSettings().getReferenceHz(),
+                                       processor.getTunerSettings().getMuteWhileTuning(), processor.isTunerOpen());
+}
+
 void NativeBridge::savePresetChosen (const juce::File& chosen)
 {
     if (chosen == juce::File())

@@ -28,6 +28,12 @@ public:
     juce::var clearIR();
     juce::var loadDefaultIR();
     juce::var getIRStatus();
+    // The tuner view: open or closed, the reference A4 in Hz (answers the value taken, held within
+    // 415 to 466 Hz), the mute switch, and all three as {"referenceHz":440,"muteWhileTuning":false,"open":false}.
+    juce::var setTunerOpen (const juce::Array<juce::var>& arguments);
+    juce::var setTunerReference (const juce::Array<juce::var>& arguments);
+    juce::var setMuteWhileTuning (const juce::Array<juce::var>& arguments);
+    juce::var getTunerSettings() const;
 
     // What the file dialogs do with the user's choice; an empty choice means cancelled.
     void savePresetChosen (const juce::File& chosen);

@@ -144,6 +144,31 @@ juce::String onPresetSaved (const juce::String& presetName)
     return guardedCall ("onPresetSaved", javascriptStringLiteral (presetName));
 }
 
+juce::String updateTuner (const juce::var& reading)
+{
+    const auto json = juce::JSON::FormatOptions {}
+                          .withEncoding (juce::JSON::Encoding::ascii)
+                          .withSpacing (juce::JSON::Spacing::none)
+                          .withMaxDecimalPlaces (2);
+    return guardedCall ("updateTuner", reading.isVoid() ? juce::String ("null") : juce::JSON::toString (reading, json));
+}
+
+juce::String updateGateLed (bool closed)
+{
+    return guardedCall ("updateGateLed", closed ? "true" : "false");
+}
+
+juce::String updateTunerSettings (float referenceHz, bool muteWhileTuning, bool open)
+{
+    return guardedCall ("updateTunerSettings", tunerSettings (referenceHz, muteWhileTuning, open));
+}
+
+juce::String tunerSettings (float referenceHz, bool muteWhileTuning, bool open)
+{
+    return "{\"referenceHz\":" + sixSignificant (referenceHz) + ",\"muteWhileTuning\":"
+           + (muteWhileTuning ? "true" : "false") + ",\"open\":" + (open ? "true" : "false") + "}";
+}
+
 juce::String connectionList (const RoutingMatrix::Cells& connections)
 {
     juce::StringArray pairs;

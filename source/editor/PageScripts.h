@@ -20,6 +20,14 @@ juce::String updateIRStatus (bool loaded, const juce::String& fileName);
 juce::String updatePatchbay (const RoutingMatrix::Cells& connections, int inputDestination);
 juce::String onPresetLoaded (const juce::String& presetName);
 juce::String onPresetSaved (const juce::String& presetName);
+// The tuner's reading as TunerReading writes it, or null; the gate's LED, lit while it is closed.
+juce::String updateTuner (const juce::var& reading);
+juce::String updateGateLed (bool closed);
+// The tuner's settings, pushed when they change behind the page's back (a restored state).
+juce::String updateTunerSettings (float referenceHz, bool muteWhileTuning, bool open);
+
+// {"referenceHz":440,"muteWhileTuning":false,"open":false}
+juce::String tunerSettings (float referenceHz, bool muteWhileTuning, bool open);
 
 // The set connections as a JSON array of [source, destination] pairs, sources ascending and
 // within a source destinations ascending: "[[0,1],[10,3]]", or "[]".

@@ -50,6 +50,7 @@ TubolixAudioProcessorEditor::TubolixAudioProcessorEditor (TubolixAudioProcessor&
     , tubolixProcessor (processorToEdit)
     , bridge (processorToEdit, [this] (const juce::String& script) { pushScript (script); })
     , meterFeed (processorToEdit)
+    , frontEndFeed (processorToEdit)
 {
     setSize (kInitialWidth, kInitialHeight);
     aspectConstrainer.setSizeLimits (kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
@@ -61,6 +62,8 @@ TubolixAudioProcessorEditor::TubolixAudioProcessorEditor (TubolixAudioProcessor&
 TubolixAudioProcessorEditor::~TubolixAudioProcessorEditor()
 {
     stopTimer();
+    // The tuner view goes with the editor: no closed window keeps the output muted.
+    tubolixProcessor.setTunerOpen (false);
 }
 
 void TubolixAudioProcessorEditor::paint (juce::Graphics&) {}
@@ -87,6 +90,8 @@ void TubolixAudioProcessorEditor::timerCallback()
     }
 
     pushScript (meterFeed.nextTick());
+    for (const auto& script : frontEndFeed.nextTick())
+        pushScript (script);
     bridge.pushStateChanges();
 }
 
@@ -148,7 +153,17 @@ juce::WebBrowserComponent::Options TubolixAudioProcessorEditor::createWebViewOpt
             .withNativeFunction ("loadDefaultIR",
                                  [this] (const Arguments&, Completion complete) { complete (bridge.loadDefaultIR()); })
             .withNativeFunction ("getIRStatus",
-                                 [this] (const Arguments&, Completion complete) { complete (bridge.getIRStatus()); });
+                                 [this] (const Arguments&, Completion complete) { complete (bridge.getIRStatus()); })
+            .withNativeFunction ("setTunerOpen", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.setTunerOpen (arguments)); })
+            .withNativeFunction ("setTunerReference", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.setTunerReference (arguments)); })
+            .withNativeFunction ("setMuteWhileTuning", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.setMuteWhileTuning (arguments)); })
+            .withNativeFunction ("getTunerSettings", [this] (const Arguments&, Completion complete)
+                                 { complete (bridge.getTunerSettings()); })
+            .withNativeFunction ("getTunerReading", [this] (const Arguments&, Completion complete)
+                                 { complete (frontEndFeed.lastReading()); });
 
     return relays.addTo (options);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/DynamicAspectConstrainer.h"
+#include "editor/FrontEndFeed.h"
 #include "editor/MeterFeed.h"
 #include "editor/NativeBridge.h"
 #include "editor/ParameterRelays.h"
@@ -57,6 +58,7 @@ private:
     DynamicAspectConstrainer aspectConstrainer;
     NativeBridge bridge;
     MeterFeed meterFeed;
+    FrontEndFeed frontEndFeed;
     ParameterRelays relays;
     std::unique_ptr<juce::WebBrowserComponent> webView;
     std::unique_ptr<ParameterAttachments> attachments;

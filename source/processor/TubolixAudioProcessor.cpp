@@ -70,6 +70,8 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     outputMeter.prepare (sampleRate);
     autogain.reset (sampleRate);
     noiseGate.prepare (sampleRate);
+    tuner.prepare (sampleRate);
+    outputMute.prepare (sampleRate);
     cabinet.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
     oversampledCircuit.prepare (sampleRate, samplesPerBlock, choiceIndex (oversampling));
     bypassDelay.prepare (oversampledCircuit.latencyOf (OversampledCircuit::kNumChoices - 1));
@@ -79,6 +81,12 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 void TubolixAudioProcessor::reportLatency()
 {
     setLatencySamples (oversampledCircuit.latencyOf (choiceIndex (oversampling)));
+}
+
+void TubolixAudioProcessor::setTunerOpen (bool open)
+{
+    tuner.setListening (open);
+    tunerOpen.store (open, std::memory_order_relaxed);
 }
 
 void TubolixAudioProcessor::releaseResources()
@@ -108,6 +116,7 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (bypassed)
     {
         bypassDelay.delay (buffer, inputChannels, oversampledCircuit.latencyOf (choiceIndex (oversampling)));
+        outputMute.process (buffer, tuningMuted());
         return;
     }
     const auto tappedNodes = nodesOnEnabledBuses (buffer);
@@ -126,6 +135,7 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                    valueOf (gateRelease),
                                    isOn (autogainSwitch),
                                    isOn (spectrumViz),
+                                   tuningMuted(),
                                    choiceIndex (oversampling),
                                    tappedNodes };
     // Off, the gate is out of the path and waits open, so that switching it on starts from the signal.
@@ -154,6 +164,7 @@ void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
 
     applyTrim (buffer, numChannels, controls.inputTrimDb);
     inputMeter.measure (buffer, numChannels, numSamples);
+    tuner.push (buffer.getArrayOfReadPointers(), numChannels, numSamples);
     if (controls.gateOn)
         noiseGate.process (buffer.getArrayOfWritePointers(), numChannels, numSamples, controls.gateThresholdDb,
                            controls.gateReleaseMs);
@@ -165,6 +176,7 @@ void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
     applyTrim (buffer, buffer.getNumChannels(), controls.outputTrimDb);
     copyCabinetTap (buffer, numSamples);
     applyRoutingMix (routing, nodeBuffers, buffer, numSamples, true);
+    outputMute.process (buffer, controls.tuningMuted);
     outputMeter.measure (buffer, numChannels, numSamples);
     if (controls.spectrumOn && numChannels > 0)
         spectrum.push (buffer.getReadPointer (0), numSamples, currentSampleRate);

@@ -9,11 +9,14 @@
 #include "processor/BypassDelay.h"
 #include "processor/LevelMeter.h"
 #include "processor/NoiseGate.h"
+#include "processor/OutputMute.h"
 #include "processor/SpectrumAnalyser.h"
 #include "processor/SupplyReadouts.h"
+#include "processor/Tuner.h"
 #include "state/CabinetImpulseResponse.h"
 #include "state/Presets.h"
 #include "state/StateDocument.h"
+#include "state/TunerSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,6 +59,15 @@ public:
     Presets& getPresets() noexcept { return presets; }
     const Presets& getPresets() const noexcept { return presets; }
 
+    // The tuner: its input's reader side (not the audio thread) and the player's settings (any thread).
+    Tuner& getTuner() noexcept { return tuner; }
+    TunerSettings& getTunerSettings() noexcept { return tunerSettings; }
+    const TunerSettings& getTunerSettings() const noexcept { return tunerSettings; }
+    // The editor's tuner view: while it is open the tuner listens and, when the player asks for
+    // it, every output falls silent. Message thread.
+    void setTunerOpen (bool open);
+    bool isTunerOpen() const noexcept { return tunerOpen.load (std::memory_order_relaxed); }
+
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     RoutingMatrix& getRouting() noexcept { return routing; }
     const NodeBuffers& getNodeBuffers() const noexcept { return nodeBuffers; }
@@ -85,6 +97,7 @@ private:
         float gateReleaseMs;
         bool autogainOn;
         bool spectrumOn;
+        bool tuningMuted;
         int oversamplingChoice;
         NodeSelection tappedNodes; // the nodes whose output bus takes their tap
     };
@@ -110,6 +123,7 @@ private:
                               int numSamples) noexcept;
     void copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void reportLatency();
+    bool tuningMuted() const noexcept { return isTunerOpen() && tunerSettings.getMuteWhileTuning(); }
 
     juce::AudioProcessorValueTreeState parameters;
     double currentSampleRate = 48000.0;
@@ -125,11 +139,15 @@ private:
     Autogain autogain { routing };
     LevelMeter inputMeter;
     NoiseGate noiseGate;
+    Tuner tuner;
+    TunerSettings tunerSettings;
+    std::atomic<bool> tunerOpen { false };
+    OutputMute outputMute;
     LevelMeter outputMeter;
     SpectrumAnalyser spectrum;
     SupplyReadouts readouts;
     CabinetImpulseResponse cabinet;
-    StateDocument stateDocument { parameters, routing, cabinet };
+    StateDocument stateDocument { parameters, routing, cabinet, tunerSettings };
     Presets presets { stateDocument, parameters, routing, [this] { reportLatency(); } };
 
     const std::atomic<float>& bypass;

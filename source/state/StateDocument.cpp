@@ -18,6 +18,7 @@ namespace
 constexpr auto kRoutingTag = "Routing";
 constexpr auto kConnectionTag = "Connection";
 constexpr auto kIRLoaderTag = "IRLoader";
+constexpr auto kTunerTag = "Tuner";
 constexpr auto kPresetVersion = "1.0";
 // Preset files name the release that wrote them; readers never look at it.
 constexpr auto kPluginVersion = kVersionString;
@@ -112,10 +113,11 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeIn
 } // namespace
 
 StateDocument::StateDocument (juce::AudioProcessorValueTreeState& parametersToUse, RoutingMatrix& routingToUse,
-                              CabinetImpulseResponse& cabinetToUse)
+                              CabinetImpulseResponse& cabinetToUse, TunerSettings& tunerToUse)
     : parameters (parametersToUse)
     , routing (routingToUse)
     , cabinet (cabinetToUse)
+    , tuner (tunerToUse)
 {
 }
 
@@ -124,6 +126,7 @@ void StateDocument::writeState (juce::MemoryBlock& destination)
 {
     auto document = createDocument();
     appendImpulseResponse (*document);
+    appendTuner (*document);
     juce::AudioProcessor::copyXmlToBinary (*document, destination);
 }
 
@@ -182,6 +185,13 @@ void StateDocument::appendImpulseResponse (juce::XmlElement& root) const
                                 juce::Base64::toBase64 (status.fileCopy->getData(), status.fileCopy->getSize()));
 }
 
+void StateDocument::appendTuner (juce::XmlElement& root) const
+{
+    auto* tunerElement = root.createNewChildElement (kTunerTag);
+    tunerElement->setAttribute ("referenceHz", (double) tuner.getReferenceHz());
+    tunerElement->setAttribute ("muteWhileTuning", tuner.getMuteWhileTuning() ? 1 : 0);
+}
+
 //==============================================================================
 bool StateDocument::restoreState (const void* data, int sizeInBytes)
 {
@@ -197,6 +207,7 @@ bool StateDocument::restoreState (const void* data, int sizeInBytes)
         routing.replaceConnections ({}); // no cables, no feedback, valid
 
     restoreImpulseResponse (firstChildNamed (*document, kIRLoaderTag));
+    restoreTuner (firstChildNamed (*document, kTunerTag));
     return true;
 }
 
@@ -218,7 +229,7 @@ void StateDocument::replaceParameters (const juce::XmlElement& document)
     for (auto* child = treeDocument.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (isNamed (*child, kRoutingTag) || isNamed (*child, kIRLoaderTag))
+        if (isNamed (*child, kRoutingTag) || isNamed (*child, kIRLoaderTag) || isNamed (*child, kTunerTag))
             treeDocument.removeChildElement (child, true);
         child = next;
     }
@@ -289,4 +300,18 @@ void StateDocument::restoreImpulseResponse (const juce::XmlElement* irLoader)
         cabinet.clearImpulseResponse();
 }
 
+// A state from before the tuner, or without its element, tunes to 440 Hz and does not mute. A value
+// that is not a number keeps the setting; one outside the range is held inside it.
+void StateDocument::restoreTuner (const juce::XmlElement* tunerElement)
+{
+    if (tunerElement == nullptr)
+    {
+        tuner.reset();
+        return;
+    }
+
+    if (const auto reference = parameterValueIn (tunerElement->getStringAttribute ("referenceHz")))
+        tuner.setReferenceHz ((float) *reference);
+    tuner.setMuteWhileTuning (readInteger (*tunerElement, "muteWhileTuning", 0) != 0);
+}
 } // namespace tubolix

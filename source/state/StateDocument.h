@@ -2,6 +2,7 @@
 
 #include "circuit/RoutingMatrix.h"
 #include "state/CabinetImpulseResponse.h"
+#include "state/TunerSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,13 +10,14 @@ namespace tubolix
 {
 // The one XML document that holds the processor's state: the parameter tree (root "Parameters"),
 // then one "Routing" element with a "Connection" per cable, then, in a host's saved state only, an
-// "IRLoader" element naming the impulse-response file in use. Preset files hold the same document as
+// "IRLoader" element naming the impulse-response file in use and a "Tuner" element with the
+// tuner's reference pitch and mute switch. Preset files hold the same document as
 // text, with two version attributes on the root and no impulse response. Writes and reads both forms.
 class StateDocument
 {
 public:
     StateDocument (juce::AudioProcessorValueTreeState& parameters, RoutingMatrix& routing,
-                   CabinetImpulseResponse& cabinet);
+                   CabinetImpulseResponse& cabinet, TunerSettings& tuner);
 
     // The saved-state block: the document wrapped by AudioProcessor::copyXmlToBinary.
     void writeState (juce::MemoryBlock& destination);
@@ -27,20 +29,23 @@ public:
     juce::String createPresetText();
     // Applies parameters and routing from a parsed preset document. False only when the root is not
     // "Parameters". A document without "Routing" leaves the patching alone; the impulse response
-    // never changes.
+    // and the tuner never change.
     bool loadPresetDocument (const juce::XmlElement& document);
 
 private:
     std::unique_ptr<juce::XmlElement> createDocument();
     void appendRouting (juce::XmlElement& root) const;
     void appendImpulseResponse (juce::XmlElement& root) const;
+    void appendTuner (juce::XmlElement& root) const;
 
     void replaceParameters (const juce::XmlElement& document);
     void restoreRouting (const juce::XmlElement& routingElement);
     void restoreImpulseResponse (const juce::XmlElement* irLoader);
+    void restoreTuner (const juce::XmlElement* tunerElement);
 
     juce::AudioProcessorValueTreeState& parameters;
     RoutingMatrix& routing;
     CabinetImpulseResponse& cabinet;
+    TunerSettings& tuner;
 };
 } // namespace tubolix
