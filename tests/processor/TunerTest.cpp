@@ -118,8 +118,11 @@ TEST (TunerReading, NamesTheNearestNoteAndItsCentsAgainstTheReference)
     }
     EXPECT_FALSE (TunerReading::of (0.0, 440.0).hasNote());
     EXPECT_TRUE (TunerReading {}.toVar().isVoid());
-    EXPECT_EQ (juce::JSON::toString (TunerReading::of (445.0, 440.0).toVar(), true),
-               R"({"note": "A", "octave": 4, "cents": 19.6, "hz": 445.0})");
+    const auto reading = TunerReading::of (445.0, 440.0).toVar();
+    EXPECT_EQ (reading["note"], juce::var ("A"));
+    EXPECT_EQ (reading["octave"], juce::var (4));
+    EXPECT_DOUBLE_EQ ((double) reading["cents"], 19.6);
+    EXPECT_DOUBLE_EQ ((double) reading["hz"], 445.0);
 }
 
 // The processor's tuner: it hears the trimmed input only while open, and the mute fades.
@@ -196,7 +199,7 @@ TEST (Tuner, MuteWhileTuningFadesTheOutputOutAndBackInWhileTheViewIsOpen)
             ASSERT_EQ (a.getSample (channel, i), 0.0f) << channel << ", " << i;
 
     muted.processor.setTunerOpen (false);
-    for (int block = 0; block < 2; ++block) // 20 ms to fade in again
+    for (int block = 0; block < 3; ++block) // 20 ms to fade in again, and a whole block after it
     {
         a = muted.process (input);
         b = reference.process (input);
