@@ -29,7 +29,7 @@ juce::StringArray FrontEndFeed::nextTick()
 
     if (! tuner.open)
     {
-        reading = {};
+        reading = juce::var();
         return scripts;
     }
     reading = processor.getTuner().read (tuner.referenceHz).toVar();
