@@ -38,10 +38,17 @@ std::optional<juce::WebBrowserComponent::Resource> findEditorResource (const juc
     const auto found = std::find_if (EditorPage::files.begin(), EditorPage::files.end(),
                                      [&] (const EditorPage::File& file) { return wanted == file.path; });
 
-    if (found != EditorPage::files.end())
-        return resourceFrom (*found);
+    if (found == EditorPage::files.end())
+    {
+        juce::Logger::writeToLog ("Tubolix: editor resource not found: " + path);
+        return std::nullopt;
+    }
 
-    juce::Logger::writeToLog ("Tubolix: editor resource not found: " + path);
-    return std::nullopt;
+    // One line per page load, not per file: it tells a user's log, and the host tests, that the
+    // web view reached the page at all.
+    if (wanted == "/index.html")
+        juce::Logger::writeToLog ("Tubolix: Serving index.html");
+
+    return resourceFrom (*found);
 }
 } // namespace tubolix

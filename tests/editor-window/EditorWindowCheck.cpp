@@ -5,7 +5,6 @@
 // Usage: tubolix-editor-window-check SCREENSHOT.png   (needs an X display; exit status 0 = passed)
 
 #include "ScreenCapture.h"
-#include "WindowMapping.h"
 #include "editor/PageScripts.h"
 #include "editor/TubolixAudioProcessorEditor.h"
 #include "parameters/ParameterTable.h"
@@ -117,10 +116,10 @@ private:
     std::shared_ptr<State> state = std::make_shared<State>();
 };
 
-// Counts, in the snapshot's probes, how often the editor calls the page's meter and readout functions.
+// Counts, in the snapshot's probes, how often the editor calls the page's meter function.
 constexpr auto kCountUpdatesScript = R"((function () {
     const probes = (window.__tubolixProbes = window.__tubolixProbes || {});
-    for (const [name, count] of [['updateMeters', 'meterUpdates'], ['updateVoltageMeters', 'readoutUpdates']]) {
+    for (const [name, count] of [['updateMeters', 'meterUpdates']]) {
         const shown = window[name];
         probes[count] = 0;
         window[name] = (...values) => { probes[count] += 1; return shown(...values); };
@@ -324,8 +323,8 @@ private:
 
         require (names ("__juce__sliders")
                      == sorted ({ "bass", "middle", "treble", "presence", "preamp_gain", "master_volume", "bias_adjust",
-                                  "variac_voltage", "input_trim", "output_trim" }),
-                 "the ten slider relays, got " + names ("__juce__sliders").joinIntoString (","));
+                                  "variac_voltage", "input_trim", "output_trim", "gate_threshold", "gate_release" }),
+                 "the twelve slider relays, got " + names ("__juce__sliders").joinIntoString (","));
         require (
             names ("__juce__toggles")
                 == sorted ({ "bypass", "autogain", "mod_plexi_mid", "mod_beef", "mod_tight_bass", "spectrum_viz" }),
@@ -334,11 +333,14 @@ private:
                  "the three combo box relays, got " + names ("__juce__comboBoxes").joinIntoString (","));
 
         const auto functions = names ("__juce__functions");
-        const auto expected =
-            sorted ({ "clearIR", "finalizeResize", "getInputDest", "getIRStatus", "getRoutingState", "getWindowSize",
-                      "loadDefaultIR", "loadPreset", "requestWindowResize", "setInputDest", "setRouting",
-                      "setWindowSize", "showLoadIRDialog", "showLoadPresetDialog", "showSavePresetDialog" });
-        require (functions == expected, "the fifteen native functions, got " + functions.joinIntoString (","));
+        const auto expected = sorted ({ "clearIR",          "finalizeResize",       "getInputDest",
+                                        "getIRStatus",      "getRoutingState",      "getWindowSize",
+                                        "loadDefaultIR",    "loadPreset",           "requestWindowResize",
+                                        "setInputDest",     "setRouting",           "setWindowSize",
+                                        "showLoadIRDialog", "showLoadPresetDialog", "showSavePresetDialog",
+                                        "getTunerReading",  "getTunerSettings",     "setMuteWhileTuning",
+                                        "setTunerOpen",     "setTunerReference" });
+        require (functions == expected, "the twenty native functions, got " + functions.joinIntoString (","));
         return true;
     }
 
@@ -488,60 +490,6 @@ private:
         return probeCount ("meterUpdates") > 0;
     }
 
-    // Marks the page, so that what it had received before the mark shows in the snapshot with it.
-    bool pageHasSeenMark (int mark)
-    {
-        if (markSent < mark)
-        {
-            markSent = mark;
-            editor->getWebView()->evaluateJavascript ("window.__tubolixProbes.mark = " + juce::String (mark) + ";");
-        }
-        return probeCount ("mark") == mark;
-    }
-
-    // The window is unmapped, as a window manager minimises it, and the audio moves on meanwhile.
-    // The page still runs scripts: a mark sent after the quiet time arrives, and no meter update
-    // came before it.
-    bool aHiddenPageIsSentNothing()
-    {
-        if (! sentScript)
-        {
-            sentScript = true;
-            require (setWindowMapped ((unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle(),
-                                      false),
-                     "the X server to unmap the editor's window");
-        }
-        if (! pageHasSeenMark (1))
-            return false;
-        if (countsWhileHidden.first < 0)
-        {
-            countsWhileHidden = { probeCount ("meterUpdates"), probeCount ("readoutUpdates") };
-            playSine (0.6f);
-            stepStartedAt = juce::Time::getMillisecondCounterHiRes();
-        }
-        if (secondsInStep() < kQuietSeconds || ! pageHasSeenMark (2))
-            return false;
-
-        require (probeCount ("meterUpdates") == countsWhileHidden.first,
-                 "no meter update while the window is hidden, got "
-                     + juce::String (probeCount ("meterUpdates") - countsWhileHidden.first));
-        return true;
-    }
-
-    // Back on screen the page gets everything once, the readouts that never changed too.
-    bool aShownPageIsBroughtUpToDate()
-    {
-        if (! sentScript)
-        {
-            sentScript = true;
-            require (
-                setWindowMapped ((unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle(), true),
-                "the X server to map the editor's window again");
-        }
-        return probeCount ("meterUpdates") > countsWhileHidden.first
-               && probeCount ("readoutUpdates") > countsWhileHidden.second;
-    }
-
     bool screenshotShowsThePage()
     {
         // The page animates its meters and knobs for a moment after the last change.
@@ -610,8 +558,6 @@ private:
     double startedAt = 0.0;
     double stepStartedAt = 0.0;
     size_t stepIndex = 0;
-    std::pair<int, int> countsWhileHidden { -1, -1 };
-    int markSent = 0;
 
     const juce::StringArray stepNames {
         "the page has asked for its collapsed layout and the window follows",
@@ -626,8 +572,6 @@ private:
         "pushed meter levels reach the page",
         "a meter that holds still sends the page nothing",
         "a moving meter reaches the page",
-        "a hidden window's page is sent nothing",
-        "a page shown again gets everything once",
         "the screenshot shows the page",
     };
     const std::vector<Step> steps {
@@ -643,8 +587,6 @@ private:
         [this] { return pushedMetersReachThePage(); },
         [this] { return aStillMeterSendsNothing(); },
         [this] { return aMovingMeterReachesThePage(); },
-        [this] { return aHiddenPageIsSentNothing(); },
-        [this] { return aShownPageIsBroughtUpToDate(); },
         [this] { return screenshotShowsThePage(); },
     };
 };

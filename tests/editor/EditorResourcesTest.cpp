@@ -104,13 +104,17 @@ TEST (EditorResources, TheLogoIsAPng)
     EXPECT_TRUE (png.canUnderstand (stream));
 }
 
-// The browser asks for every file on every load: a log line per request would only bury the rest.
-TEST (EditorResources, ServedRequestsLeaveTheLogQuiet)
+// The browser asks for every file on every load: a log line per request would only bury the rest,
+// so only the page document itself says that it was served, once per load.
+TEST (EditorResources, OnlyThePageDocumentLogsThatItWasServed)
 {
     LogCapture log;
-    for (const auto* path : { "/", "/index.html", "/modules/main.js", "/corvane-audio-logo.png", "/js/juce/index.js" })
+    for (const auto* path : { "/modules/main.js", "/corvane-audio-logo.png", "/js/juce/index.js" })
         ASSERT_TRUE (findEditorResource (path).has_value()) << path;
     EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString (" | ");
+
+    ASSERT_TRUE (findEditorResource ("/").has_value());
+    EXPECT_EQ (log.lines, juce::StringArray { "Tubolix: Serving index.html" });
 }
 
 TEST (EditorResources, UnknownPathsHaveNoResourceAndTheLogNamesThem)

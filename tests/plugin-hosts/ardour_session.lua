@@ -18,7 +18,7 @@ local ranges = {
 	["Input Warmth Mod"] = { 0, 3 }, ["Beef Mod"] = { 0, 1 }, ["Tight Bass Mod"] = { 0, 1 },
 	["Autogain"] = { 0, 1 }, ["Oversampling"] = { 0, 3 }, ["Spectrum Analyzers"] = { 0, 1 },
 	["Input Trim"] = { -12, 12 }, ["Output Trim"] = { -12, 12 }, ["Bypass"] = { 0, 1 },
-	["Input Destination"] = { 0, 11 },
+	["Input Destination"] = { 0, 11 }, ["Gate Threshold"] = { -80, -20 }, ["Gate Release"] = { 10, 500 },
 }
 
 local function fail(message)

@@ -34,7 +34,7 @@ check "Ardour's scanner indexes the VST3 bundle" sh -c "find '$XDG_CACHE_HOME' -
 # Ardour's control labels with the values to set.
 settings="Preamp Gain=7.5,Bass=3,Treble=8,Master Volume=6,Beef Mod=1,Oversampling=2"
 # What the untouched parameters must read: their defaults.
-defaults="Middle=5,Presence=5,Variac Voltage=4,Bias Adjust (RV1)=50,Spectrum Analyzers=1,Input Trim=0"
+defaults="Middle=5,Presence=5,Variac Voltage=4,Bias Adjust (RV1)=50,Spectrum Analyzers=1,Input Trim=0,Gate Threshold=-80,Gate Release=100"
 
 # reads_back LOG VALUES: every "Label=value" of VALUES is what LOG's "param" lines show.
 reads_back() {
