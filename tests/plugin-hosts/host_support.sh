@@ -9,18 +9,23 @@ failures=0
 # Last started, first stopped: clients leave before their server, so the server can unregister
 # itself and the next test finds the JACK server table clean.
 stop_started_groups() {
-    local index group
+    local index
     for ((index = ${#started_groups[@]} - 1; index >= 0; index--)); do
-        group=${started_groups[index]}
-        kill -TERM -- "-$group" 2>/dev/null
-        for _ in $(seq 50); do
-            kill -0 -- "-$group" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL -- "-$group" 2>/dev/null
-        wait "$group" 2>/dev/null
+        stop_group "${started_groups[index]}"
     done
     rm -rf "$work_dir"
+}
+
+# stop_group GROUP: asks a process group to end, and ends it after five seconds.
+stop_group() {
+    local group=$1
+    kill -TERM -- "-$group" 2>/dev/null
+    for _ in $(seq 50); do
+        kill -0 -- "-$group" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL -- "-$group" 2>/dev/null
+    wait "$group" 2>/dev/null
 }
 # Quietly: the shell would otherwise announce every group it had to kill.
 trap 'stop_started_groups 2>/dev/null' EXIT
@@ -104,8 +109,10 @@ start_x_server() {
 }
 
 # jack_has_port PATTERN: some port of the running server matches the extended regular expression.
+# A client killed while it registers can leave the server waiting for it, so the listing gets all
+# the time a busy machine may need rather than a short timeout.
 jack_has_port() {
-    timeout 5 jack_lsp 2>/dev/null | grep -Eq "$1"
+    timeout 30 jack_lsp 2>/dev/null | grep -Eq "$1"
 }
 
 # quits_cleanly PID SECONDS: the process ends within SECONDS with status 0.

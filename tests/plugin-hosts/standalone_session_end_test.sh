@@ -9,16 +9,18 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/host_support.sh"
 
 program=$1
-start_jack_server standalone-session-end
 
 export HOME="$work_dir/home" XDG_CACHE_HOME="$work_dir/cache" XDG_DATA_HOME="$work_dir/data" \
        XDG_CONFIG_HOME="$work_dir/config"
 settings="$HOME/.config/Tubolix.settings"
 
-# end_session NAME HOW: runs the Standalone on an X server of its own, ends the session HOW
-# (a signal name, or "x-server-lost") once it plays, and checks what the settings file then holds.
+# end_session NAME HOW: runs the Standalone on an X server and a JACK server of its own, ends the
+# session HOW (a signal name, or "x-server-lost") once it plays, and checks what the settings file
+# then holds. A fresh JACK server for each session keeps one session's fault from failing the next.
 end_session() {
     local name=$1 how=$2
+    start_jack_server standalone-session-end
+    local jack_server=$started_pid
     write_jack_settings "$settings"
     start_x_server
     local x_server=${started_groups[-1]}
@@ -38,6 +40,9 @@ end_session() {
     check "$name: the device choice is kept" grep -q 'deviceType="JACK"' "$settings"
     kill -KILL -- "-$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    stop_group "$x_server"
+    stop_group "$jack_server"
+    mv "$work_dir/jackd.log" "$work_dir/jackd-$name.log"
 }
 
 end_session sigterm TERM
