@@ -77,7 +77,7 @@ check "report holds every value" python3 - <<'PY'
 import json
 report = json.load(open('report.json'))
 keys = {'inputRMS', 'outputRMS', 'inputPeak', 'outputPeak', 'spectrumBands', 'acVoltage', 'plateVoltage',
-        'biasCurrent', 'autogainStatus', 'cabinet', 'wholeRender'}
+        'biasCurrent', 'autogainStatus', 'cabinet', 'wholeRender', 'tuner'}
 assert set(report) == keys, report.keys()
 assert len(report['spectrumBands']) == 31
 assert -60 < report['inputRMS'] < 0 and -60 < report['outputRMS'] < 0
@@ -103,6 +103,33 @@ check "mono WAV in, stereo 24-bit WAV out, same rate and length" \
     test "$(wav_field mono-out.wav 'channels, rate, bits, frames')" = "(2, 44100, 24, 10007)"
 "$renderer" --input stereo.aiff --output stereo-out.wav --block 1000 2>/dev/null
 check "stereo AIFF in at its own rate and length" test "$(wav_field stereo-out.wav 'rate, frames')" = "(32000, 5000)"
+
+# The tuner reads the input's end: the 220 Hz sine is an A3 (in tune against 440 Hz, a quarter-tone
+# sharp against 427.6 Hz); silence has no note. A state sets the reference.
+"$renderer" --input mono.wav --output tuned.wav --report >tuned.json 2>/dev/null
+python3 - <<'PY'
+import struct
+open('silence.wav', 'wb').write(struct.pack('<4sI4s4sIHHIIHH4sI', b'RIFF', 36 + 20000, b'WAVE', b'fmt ', 16, 1, 1,
+                                             48000, 96000, 2, 16, b'data', 20000) + bytes(20000))
+PY
+"$renderer" --input silence.wav --output silent.wav --report >silent.json 2>/dev/null
+"$renderer" --state-out tuner.state --output state-render.wav --input silence.wav 2>/dev/null
+python3 - <<'PY'
+import struct
+data = open('tuner.state', 'rb').read()
+text = data[8:].rstrip(b'\0').replace(b'referenceHz="440.0"', b'referenceHz="427.6"')
+assert b'referenceHz="427.6"' in text, text
+open('tuner-427.state', 'wb').write(data[:4] + struct.pack('<I', len(text) + 1) + text + b'\0')
+PY
+"$renderer" --input mono.wav --output tuned.wav --state-in tuner-427.state --report >tuned-427.json 2>/dev/null
+check "the report carries the tuner's reading, null for silence, against the state's reference" python3 - <<'PY'
+import json
+tuner = json.load(open('tuned.json'))['tuner']
+assert (tuner['note'], tuner['octave']) == ('A', 3) and abs(tuner['cents']) < 1 and abs(tuner['hz'] - 220) < 0.2, tuner
+assert json.load(open('silent.json'))['tuner'] is None
+sharp = json.load(open('tuned-427.json'))['tuner']
+assert sharp['note'] == 'A' and 49 < sharp['cents'] < 51, sharp
+PY
 
 # Bus selection: Node1 is the guitar itself; the Cabinet bus is silent.
 "$renderer" --input mono.wav --output node1.wav --bus Node1 2>/dev/null

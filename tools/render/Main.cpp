@@ -78,6 +78,8 @@ int run (const juce::StringArray& arguments)
         return fail (kRuntimeError, problem);
 
     // The report shows the displays as the input's last block left them, not the silence after it.
+    // The tuner listens only for the report, as the editor's closed tuner costs nothing.
+    processor.getTuner().setListening (options.report);
     RenderStatistics statistics (input->getSampleRate());
     DisplayReadings readings;
     if (const auto problem =

@@ -2,7 +2,7 @@
 
 namespace tubolix::render
 {
-DisplayReadings DisplayReadings::of (const TubolixAudioProcessor& processor)
+DisplayReadings DisplayReadings::of (TubolixAudioProcessor& processor)
 {
     DisplayReadings readings;
     readings.inputRMS = processor.inputRMS();
@@ -17,6 +17,7 @@ DisplayReadings DisplayReadings::of (const TubolixAudioProcessor& processor)
     readings.autogainStatus = processor.autogainStatus();
     // The response that played: empty when none did, whatever a restored state asked for.
     readings.cabinet = processor.getCabinet().getStatus().fileName;
+    readings.tuner = processor.getTuner().read (processor.getTunerSettings().getReferenceHz()).toVar();
     return readings;
 }
 
@@ -37,6 +38,7 @@ juce::String makeRenderReport (const DisplayReadings& readings, const RenderStat
     report->setProperty ("biasCurrent", readings.biasCurrent);
     report->setProperty ("autogainStatus", readings.autogainStatus);
     report->setProperty ("cabinet", readings.cabinet);
+    report->setProperty ("tuner", readings.tuner);
     // The meters above show the input's last block, as the editor would; these describe the whole file.
     report->setProperty ("wholeRender", describeStatistics (statistics));
     return juce::JSON::toString (juce::var (report.release()), true);

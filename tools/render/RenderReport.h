@@ -8,10 +8,11 @@
 namespace tubolix::render
 {
 // What the processor's displays showed at one moment: the levels, spectrum, readouts, autogain
-// status and the cabinet that played.
+// status, the cabinet that played and the tuner's reading.
 struct DisplayReadings
 {
-    static DisplayReadings of (const TubolixAudioProcessor& processor);
+    // Not const: reading the tuner takes what the audio thread left in its ring.
+    static DisplayReadings of (TubolixAudioProcessor& processor);
 
     float inputRMS = 0.0f;
     float outputRMS = 0.0f;
@@ -23,6 +24,8 @@ struct DisplayReadings
     int biasCurrent = 0;
     int autogainStatus = 0;
     juce::String cabinet;
+    // {"note":"A","octave":4,"cents":0.3,"hz":440.08}, or null when the input ends silent or pitchless.
+    juce::var tuner;
 };
 
 // One JSON object with the readings and the levels of the whole render.

@@ -83,6 +83,8 @@ juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input,
             statistics.input.add (block, 0, inputLength);
 
             processor.processBlock (block, midi);
+            // Every block, before the ring fills up, so that the tuner's window ends with the input.
+            processor.getTuner().takeInput();
 
             const auto dropped = (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength, latency - position);
             const auto bus = busView (processor, block, options.busIndex);
