@@ -53,6 +53,9 @@ describe("knobs", () => {
             { knob: "#master-knob", relay: "master_volume", from: 5, distance: 100, expected: 11 },
             { knob: "#middle-knob", relay: "middle", from: 5, distance: -100, expected: 0 },
             { knob: "#input-trim-knob", relay: "input_trim", from: 0, distance: 50, expected: 10.8 },
+            // from off, the gate's bottom, up to -53 dB
+            { knob: "#gate-threshold-knob", relay: "gate_threshold", from: -80, distance: 50, expected: -53 },
+            { knob: "#gate-release-knob", relay: "gate_release", from: 10, distance: 100, expected: 451 },
         ];
 
         const page = await openWithModsPanel();
@@ -89,6 +92,9 @@ describe("knobs", () => {
             { knob: "#preamp-knob", relay: "preamp_gain", from: 0, notches: 10, delta: -100, expected: 4.4 },
             { knob: "#treble-knob", relay: "treble", from: 0, notches: 3, delta: 100, expected: 0 },
             { knob: "#bias-knob", relay: "bias_adjust", from: 98, notches: 2, delta: -100, expected: 100 },
+            // 119.6 ms, snapped to the parameter's 1 ms step
+            { knob: "#gate-release-knob", relay: "gate_release", from: 100, notches: 1, delta: -100, expected: 120 },
+            { knob: "#gate-threshold-knob", relay: "gate_threshold", from: -78, notches: 1, delta: 100, expected: -80 },
         ];
 
         const page = await openWithModsPanel();
@@ -138,6 +144,7 @@ describe("knobs", () => {
             { knob: "#preamp-knob", relay: "preamp_gain", from: 1, expected: 5.5 },
             { knob: "#bias-knob", relay: "bias_adjust", from: 10, expected: 50 },
             { knob: "#output-trim-knob", relay: "output_trim", from: -9, expected: 0 },
+            { knob: "#gate-threshold-knob", relay: "gate_threshold", from: -80, expected: -50 },
         ];
 
         const page = await openWithModsPanel();
@@ -204,6 +211,8 @@ describe("knobs", () => {
             { relay: "bias_adjust", value: 25, selector: "#bias-knob .knob-face", angle: -67.5, aria: "#bias-knob", text: "25.0" },
             { relay: "input_trim", value: 12, selector: "#input-trim-knob", angle: 135, aria: "#input-trim-knob", text: "12.0" },
             { relay: "output_trim", value: -6, selector: "#output-trim-knob", angle: -67.5, aria: "#output-trim-knob", text: "-6.0" },
+            { relay: "gate_threshold", value: -50, selector: "#gate-threshold-knob .knob-face", angle: 0, aria: "#gate-threshold-knob", text: "-50.0" },
+            { relay: "gate_release", value: 500, selector: "#gate-release-knob .knob-face", angle: 135, aria: "#gate-release-knob", text: "500.0" },
         ];
 
         for (const c of cases) {

@@ -17,6 +17,9 @@
         variac_voltage: { start: 0, end: 4, interval: 1, value: 4 },
         input_trim: { start: -12, end: 12, interval: 0.1, value: 0, label: "dB" },
         output_trim: { start: -12, end: 12, interval: 0.1, value: 0, label: "dB" },
+        // the bottom, -80, is "off"
+        gate_threshold: { start: -80, end: -20, interval: 0.1, value: -80, label: "dB" },
+        gate_release: { start: 10, end: 500, interval: 1, value: 100, label: "ms" },
     };
     const TOGGLES = {
         bypass: false, autogain: false, mod_plexi_mid: false, mod_beef: false, mod_tight_bass: false, spectrum_viz: true,
@@ -53,7 +56,8 @@
     const functions = FUNCTIONS.filter((name) => ! (config.omitFunctions ?? []).includes(name)).sort();
     const parameterOrder = ["bypass", "input_dest", "preamp_gain", "bass", "middle", "treble", "presence", "master_volume",
         "variac_voltage", "bias_adjust", "mod_gain_boost", "mod_plexi_mid", "mod_input_warmth", "mod_beef",
-        "mod_tight_bass", "autogain", "oversampling", "spectrum_viz", "input_trim", "output_trim"];
+        "mod_tight_bass", "autogain", "oversampling", "spectrum_viz", "input_trim", "output_trim", "gate_threshold",
+        "gate_release"];
 
     const fake = {
         events: [],
@@ -61,6 +65,7 @@
         routing: (config.routing ?? []).map((pair) => pair.slice()),
         inputDest: config.inputDest ?? 0,
         ir: config.ir ?? { ...BUILT_IN_IR },
+        gateClosed: config.gateClosed ?? false,
         answers: {},
         held: new Map(),
         sliders, toggles, combos,
@@ -172,7 +177,8 @@
     // last showed and pushes what differs; the page's own calls mark what it already shows.
     const patchText = () => JSON.stringify([fake.routing.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]), fake.inputDest]);
     const cabinetText = () => JSON.stringify(fake.ir);
-    const shown = { patch: patchText(), cabinet: cabinetText() };
+    // the gate's lamp is told on the first tick, as the editor's front-end feed does
+    const shown = { patch: patchText(), cabinet: cabinetText(), gateClosed: null };
     const patchShown = () => { shown.patch = patchText(); };
     const cabinetShown = () => { shown.cabinet = cabinetText(); };
     const quoted = (text) => `'${text.replaceAll("\\", "\\\\").replaceAll("'", "\\'")}'`;
@@ -189,6 +195,10 @@
         }
         if (cabinetText() !== shown.cabinet)
             pushIRStatus();
+        if (fake.gateClosed !== shown.gateClosed) {
+            shown.gateClosed = fake.gateClosed;
+            runScript(`if (typeof window.updateGateLed === 'function') { window.updateGateLed(${fake.gateClosed}); }`);
+        }
     }, 33);
 
     // A host restoring a state while the page is open.

@@ -18,12 +18,14 @@ let knobBeingDragged = null;
 // parameter's step, and a slow or fine drag that read the echo back would stick on one step.
 // However late the editor answers, every notch counts.
 export class RelayKnob {
-    constructor(element, relay, min, max, show) {
+    // valueText, when given, words the value for a screen reader (a unit, a word at the bottom).
+    constructor(element, relay, min, max, show, { valueText = null } = {}) {
         this.element = element;
         this.relay = relay;
         this.min = min;
         this.max = max;
         this.show = show;
+        this.valueText = valueText;
         this.position = 0.5;
         this.echoes = new AwaitedEchoes((a, b) => this.sameValue(a, b));
         this.lastY = 0;
@@ -54,8 +56,12 @@ export class RelayKnob {
 
     render() {
         const v = clamp(this.relay.getNormalisedValue(), 0, 1);
+        const value = this.min + v * (this.max - this.min);
         this.show(v);
-        this.element.setAttribute("aria-valuenow", (this.min + v * (this.max - this.min)).toFixed(1));
+        this.element.setAttribute("aria-valuenow", value.toFixed(1));
+
+        if (this.valueText !== null)
+            this.element.setAttribute("aria-valuetext", this.valueText(value));
     }
 
     send(position) {

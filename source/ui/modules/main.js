@@ -4,6 +4,7 @@ import { followCableDrags } from "./cable-drag.js";
 import { followCableKeys } from "./cable-keys.js";
 import { createCablePath, followDrawnCables } from "./cables.js";
 import { bindFrontPanel, updateAutogainStatus } from "./front-panel.js";
+import { bindGate, updateGateLed } from "./gate.js";
 import { bindIrRow, updateIRStatus } from "./ir-row.js";
 import { getJackCenter } from "./jacks.js";
 import { followKnobDrags } from "./knob.js";
@@ -25,6 +26,7 @@ bindTrimKnobs();
 bindPresetControls();
 bindOversamplingSelector();
 bindFrontPanel();
+bindGate();
 buildSpectrum();
 bindModsPanel();
 followDrawnCables();
@@ -38,6 +40,7 @@ Object.assign(window, {
     updateSpectrum,
     updateVoltageMeters,
     updateAutogainStatus,
+    updateGateLed,
     updateIRStatus,
     updatePatchbay,
     onPresetSaved,
