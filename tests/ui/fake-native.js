@@ -33,6 +33,7 @@
         "requestWindowResize", "getWindowSize", "setWindowSize", "finalizeResize", "setRouting", "setInputDest",
         "loadPreset", "showSavePresetDialog", "showLoadPresetDialog", "getRoutingState", "getInputDest",
         "showLoadIRDialog", "clearIR", "loadDefaultIR", "getIRStatus",
+        "listPresets", "loadPresetEntry", "getCurrentPreset", "savePreset", "savePresetAs", "renamePreset", "deletePreset",
     ];
     const BUILT_IN_IR = { loaded: true, fileName: "4 x 12 Cabinet" };
     // hints and routing of the seven factory presets
@@ -45,6 +46,9 @@
         { routing: [[2, 5], [4, 7]], circuit: false, patchbay: false, inputDest: 0 },
         { routing: [], circuit: true, patchbay: true, inputDest: 2 },
     ];
+
+    const FACTORY_NAMES = ["Factory Init", "Crunch Classic", "High Gain Lead", "Brown Sound", "Feedback Madness",
+        "Node Chaos", "Plexi-like"];
 
     const omitted = new Set([...(config.omitSliders ?? []), ...(config.omitToggles ?? []), ...(config.omitCombos ?? [])]);
     const sliders = Object.fromEntries(Object.entries(SLIDERS).filter(([name]) => ! omitted.has(name))
@@ -71,6 +75,11 @@
         sliders, toggles, combos,
     };
     window.__fakeNative = fake;
+
+    // The user preset folder: { name, group, reason } each, reason set for a file that does not read.
+    fake.userPresets = (config.userPresets ?? []).map((p) => ({ group: "", reason: "", ...p }));
+    // a full disk or an unwritable folder
+    fake.failWrites = config.failWrites ?? false;
 
     // The native side reaches the page only through evaluated scripts, which run later, in the
     // order they were sent. Until it has run, a message counts as in flight; a relay or function
@@ -170,6 +179,119 @@
         }
     };
 
+    // The preset library as the editor keeps it: the list as last read (entry numbers refer to
+    // it), what plays, and the sound it set, against which the "modified" mark is judged; like
+    // the editor, the bypass and spectrum switches never mark a preset.
+    const soundNow = () => JSON.stringify([
+        Object.entries(sliders).map(([name, p]) => [name, p.value]),
+        Object.entries(toggles).filter(([name]) => name !== "bypass" && name !== "spectrum_viz"),
+        Object.entries(combos).map(([name, p]) => [name, p.index]),
+        fake.routing.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]), fake.inputDest,
+    ]);
+    const byName = (a, b) => a.localeCompare(b, "en", { numeric: true, sensitivity: "base" });
+    const readList = () => [
+        ...FACTORY_NAMES.map((name) => ({ name, group: "", kind: "factory", reason: "" })),
+        ...fake.userPresets.slice().sort((a, b) => byName(a.group, b.group) || byName(a.name, b.name))
+            .map(({ name, group, reason }) => ({ name, group, kind: "user", reason })),
+    ].map((e, index) => ({ index, name: e.name, group: e.group, kind: e.kind, selectable: e.reason === "", reason: e.reason }));
+    const NO_PRESET = { kind: "none", name: "\u2014", group: "" };
+
+    fake.listed = readList();
+    fake.playing = { ...NO_PRESET, ...(config.playing ?? {}) };
+    let loadedSound = soundNow();
+    const playingIndex = () => fake.listed.findIndex((e) => e.kind === fake.playing.kind && e.name === fake.playing.name
+                                                       && e.group === fake.playing.group);
+    fake.currentPreset = () => ({
+        name: fake.playing.name, kind: fake.playing.kind, index: playingIndex(),
+        modified: fake.playing.kind !== "none" && soundNow() !== loadedSound,
+    });
+    const play = (playing) => {
+        fake.playing = playing;
+        loadedSound = soundNow();
+    };
+
+    const outcome = (reason, exists = false) => JSON.stringify(reason === "" ? { ok: true } : { ok: false, reason, exists });
+    const nameProblem = (name) => (name === "" ? "The name is empty."
+        : /^\.+$/.test(name) ? "A name cannot be only dots."
+        : /[/\\]/.test(name) ? "A name cannot contain / or \\." : "");
+    const userPreset = (entry) => fake.userPresets.find((p) => p.name === entry.name && p.group === entry.group);
+    const userEntry = (index) => {
+        const entry = fake.listed[Math.trunc(index)];
+        return entry === undefined ? [null, `There is no preset number ${index}.`]
+            : entry.kind !== "user" ? [null, "Factory presets cannot be changed."] : [entry, ""];
+    };
+    const writeProblem = () => (fake.failWrites ? "Could not write the preset (the folder is not writable or the disk is full); the old file is kept." : "");
+
+    const presetNatives = {
+        listPresets: () => {
+            fake.listed = readList();
+            return JSON.stringify(fake.listed);
+        },
+        getCurrentPreset: () => JSON.stringify(fake.currentPreset()),
+        loadPresetEntry: (p) => {
+            const entry = fake.listed[Math.trunc(p[0])];
+            if (entry === undefined)
+                return outcome(`There is no preset number ${p[0]}.`);
+            if (! entry.selectable)
+                return outcome(`${entry.name}: ${entry.reason}`);
+            if (entry.kind === "user") {
+                play({ kind: "user", name: entry.name, group: entry.group });
+                return JSON.stringify({ ok: true, expandCircuitPanel: false, expandPatchbayPanel: false, inputDest: 0 });
+            }
+            const hints = natives.loadPreset([entry.index]);
+            play({ kind: "factory", name: entry.name, group: "" });
+            return JSON.stringify({ ok: true, ...JSON.parse(hints) });
+        },
+        savePreset: () => {
+            if (fake.playing.kind !== "user")
+                return outcome("Only a user preset can be saved over; use Save As.");
+            const problem = writeProblem();
+            if (problem === "")
+                play(fake.playing);
+            return outcome(problem);
+        },
+        savePresetAs: (p) => {
+            const name = String(p[0] ?? "").trim();
+            const problem = nameProblem(name) || writeProblem();
+            if (problem !== "")
+                return outcome(problem);
+            const existing = userPreset({ name, group: "" });
+            if (existing !== undefined && ! truthy(p[1] ?? false))
+                return outcome(`A preset named "${name}" exists already.`, true);
+            if (existing === undefined)
+                fake.userPresets.push({ name, group: "", reason: "" });
+            else
+                existing.reason = "";
+            play({ kind: "user", name, group: "" });
+            fake.listed = readList();
+            return outcome("");
+        },
+        renamePreset: (p) => {
+            const [entry, problem] = userEntry(p[0]);
+            const name = String(p[1] ?? "").trim();
+            if (entry === null || nameProblem(name) !== "")
+                return outcome(problem || nameProblem(name));
+            if (userPreset({ name, group: entry.group }) !== undefined)
+                return outcome(`A preset named "${name}" exists already.`, true);
+            if (fake.playing.kind === "user" && fake.playing.name === entry.name && fake.playing.group === entry.group)
+                fake.playing = { ...fake.playing, name };
+            userPreset(entry).name = name;
+            fake.listed = readList();
+            return outcome("");
+        },
+        deletePreset: (p) => {
+            const [entry, problem] = userEntry(p[0]);
+            if (entry === null)
+                return outcome(problem);
+            if (fake.playing.kind === "user" && fake.playing.name === entry.name && fake.playing.group === entry.group)
+                fake.playing = { ...NO_PRESET };
+            fake.userPresets.splice(fake.userPresets.indexOf(userPreset(entry)), 1);
+            fake.listed = readList();
+            return outcome("");
+        },
+    };
+
+
     // a pushed script queues behind every answer and echo sent before it, as in the editor
     const runScript = (text) => later(() => (0, eval)(text));
 
@@ -177,8 +299,9 @@
     // last showed and pushes what differs; the page's own calls mark what it already shows.
     const patchText = () => JSON.stringify([fake.routing.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]), fake.inputDest]);
     const cabinetText = () => JSON.stringify(fake.ir);
+    const presetText = () => JSON.stringify(fake.currentPreset());
     // the gate's lamp is told on the first tick, as the editor's front-end feed does
-    const shown = { patch: patchText(), cabinet: cabinetText(), gateClosed: null };
+    const shown = { patch: patchText(), cabinet: cabinetText(), gateClosed: null, preset: presetText() };
     const patchShown = () => { shown.patch = patchText(); };
     const cabinetShown = () => { shown.cabinet = cabinetText(); };
     const quoted = (text) => `'${text.replaceAll("\\", "\\\\").replaceAll("'", "\\'")}'`;
@@ -199,6 +322,10 @@
             shown.gateClosed = fake.gateClosed;
             runScript(`if (typeof window.updateGateLed === 'function') { window.updateGateLed(${fake.gateClosed}); }`);
         }
+        if (presetText() !== shown.preset) {
+            shown.preset = presetText();
+            runScript(`if (typeof window.updateCurrentPreset === 'function') { window.updateCurrentPreset(${shown.preset}); }`);
+        }
     }, 33);
 
     // A host restoring a state while the page is open.
@@ -210,7 +337,9 @@
     const truthy = (c) => (typeof c === "boolean" ? c : typeof c === "number" ? Math.trunc(c) !== 0 : String(c) === "true");
     const inRange = (i) => Number.isInteger(i) && i >= 0 && i <= 10;
 
+
     const natives = {
+        ...presetNatives,
         requestWindowResize: (p) => {
             if (p.length < 3)
                 return false;

@@ -160,11 +160,15 @@ describe("toolbar", () => {
         return lit;
     }, png.toString("base64")));
 
-    test("the preset file buttons draw their own icons, needing no symbol font, and keep their titles", async () => {
-        const page = await ui.open();
+    test("the preset buttons draw their own icons, needing no symbol font, and keep their titles", async () => {
+        // a user preset plays, so that Save is on and drawn at full strength
+        const page = await ui.open({ config: { userPresets: [{ name: "Lead" }], playing: { kind: "user", name: "Lead", group: "" } } });
+        await page.page.waitForSelector("#preset-save-btn:not([disabled])");
         const buttons = [
-            { id: "save-preset-btn", title: "Save current settings as preset" },
-            { id: "load-preset-btn", title: "Load preset from file" },
+            { id: "preset-save-btn", title: "Save over the playing preset" },
+            { id: "preset-save-as-btn", title: "Save as a new preset" },
+            { id: "save-preset-btn", title: "Export the settings to a preset file" },
+            { id: "load-preset-btn", title: "Import a preset file" },
         ];
         const drawn = [];
 
@@ -189,15 +193,20 @@ describe("toolbar", () => {
             drawn.push(pixels.join(""));
         }
 
-        assert.notEqual(drawn[0], drawn[1], "save and load look alike");
+        assert.equal(new Set(drawn).size, drawn.length, "two preset buttons look alike");
         await page.page.locator(".preset-block").first().screenshot({ path: saveScreenshotPath("toolbar-preset-buttons.png") });
         await page.close();
     });
 });
 
+// An editor without the preset browser's functions: the factory preset selector stands in for it.
+const WITHOUT_BROWSER = ["listPresets", "loadPresetEntry", "getCurrentPreset", "savePreset", "savePresetAs", "renamePreset",
+    "deletePreset"];
+const openWithSelector = (config = {}) => ui.open({ config: { omitFunctions: WITHOUT_BROWSER, ...config } });
+
 describe("preset selector", () => {
     test("Plexi-like opens both panels, window first, then draws the guitar cable to LOW", async () => {
-        const page = await ui.open();
+        const page = await openWithSelector();
         await page.clearCalls();
         await page.page.selectOption("#preset-selector", "6");
         await page.page.waitForFunction(() => document.querySelector("#cable-layer path.cable") !== null);
@@ -221,7 +230,7 @@ describe("preset selector", () => {
     });
 
     test("a preset that opens the patchbay leaves no cable of the preset before", async () => {
-        const page = await ui.open();
+        const page = await openWithSelector();
         await page.page.selectOption("#preset-selector", "5");
         await page.page.waitForFunction(() => document.querySelectorAll("#cable-layer path.preset-cable").length === 2, null, { timeout: 5000 });
 
@@ -236,7 +245,7 @@ describe("preset selector", () => {
     });
 
     test("a preset without panels closes open ones, resizes, then redraws its routing", async () => {
-        const page = await ui.open();
+        const page = await openWithSelector();
         await page.page.evaluate(async () => {
             await window.expandCenterPanel();
             await window.expandRightPanel();
@@ -270,7 +279,7 @@ describe("preset selector", () => {
     });
 
     test("unparsable hints count as none; a preset loaded from file redraws the cables", async () => {
-        const page = await ui.open({ config: { routing: [[0, 3]] } });
+        const page = await openWithSelector({ routing: [[0, 3]] });
         await page.page.evaluate(() => { window.__fakeNative.answers.loadPreset = "not json"; });
         // the start-up asked for the routing too: only the preset's own request counts
         await page.clearCalls();
@@ -289,14 +298,14 @@ describe("preset selector", () => {
     });
 
     test("the save and load buttons open the native dialogs; without loadPreset the selector is off", async () => {
-        const page = await ui.open();
+        const page = await openWithSelector();
         await page.page.click("#save-preset-btn");
         await page.page.click("#load-preset-btn");
         await waitForCall(page, "showLoadPresetDialog");
         assert.deepEqual(await page.calls("showSavePresetDialog"), [[]]);
         await page.close();
 
-        const bare = await ui.open({ config: { omitFunctions: ["loadPreset"] } });
+        const bare = await openWithSelector({ omitFunctions: [...WITHOUT_BROWSER, "loadPreset"] });
         assert.equal(await bare.page.locator("#preset-selector").isDisabled(), true);
         assert.ok(bare.logs.includes("[PRESET] Preset selector or loadPresetNative not available"));
         await bare.close();

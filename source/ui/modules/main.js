@@ -14,6 +14,7 @@ import { bindPanelToggles, expandCenterPanel, expandRightPanel, getCurrentScale,
          requestWindowResizeToSize, scaleToFit } from "./panels.js";
 import { drawGuitarInputCable, drawPendingPatchWhenOpened, redrawFromProcessor, syncPatchbayFromRouting,
          updatePatchbay } from "./patchbay.js";
+import { updateCurrentPreset } from "./preset-browser.js";
 import { bindPresetControls, onPresetLoaded, onPresetSaved } from "./presets.js";
 import { buildSpectrum, updateSpectrum } from "./spectrum.js";
 import { bindOversamplingSelector, bindTrimKnobs } from "./toolbar.js";
@@ -45,6 +46,7 @@ Object.assign(window, {
     updatePatchbay,
     onPresetSaved,
     onPresetLoaded,
+    updateCurrentPreset,
 });
 
 // The editor-window check and the page's tests drive the page through these.

@@ -1,11 +1,10 @@
-// The presets: the factory preset selector, the save and load buttons, and what follows a preset
-// loaded by the editor (the panels it needs open, the cables of its patch).
+// The presets in the toolbar: the preset browser where the editor offers it, else the factory
+// preset selector; the import and export buttons; and what follows a preset file the editor loaded.
 import { native } from "./bridge.js";
 import { bindDialogButton } from "./dialog-button.js";
-import { byId, sleep } from "./helpers.js";
-import { centerPanel, expandCenterPanel, expandRightPanel, isCollapsed, PANEL_ANIMATION_SETTLED_MS,
-         requestWindowResize, rightPanel, setPanelCollapsed } from "./panels.js";
-import { redrawFromProcessor, syncPatchbayFromRouting } from "./patchbay.js";
+import { byId } from "./helpers.js";
+import { bindPresetBrowser } from "./preset-browser.js";
+import { followFactoryPresetLayout, followPresetFileCables } from "./preset-layout.js";
 
 function parsePresetHints(answer) {
     if (typeof answer === "string" && answer.startsWith("{")) {
@@ -24,52 +23,29 @@ function parsePresetHints(answer) {
 async function applyPresetSelection(index) {
     try {
         console.log("[PRESET] Loading factory preset", index);
-        const hints = parsePresetHints(await native.loadPreset(index));
-        let collapsedOne = false;
-
-        if (! hints.expandCircuitPanel && ! isCollapsed(centerPanel)) {
-            setPanelCollapsed(centerPanel, true);
-            collapsedOne = true;
-        }
-
-        if (! hints.expandPatchbayPanel && ! isCollapsed(rightPanel)) {
-            setPanelCollapsed(rightPanel, true);
-            collapsedOne = true;
-        }
-
-        if (collapsedOne) {
-            await sleep(PANEL_ANIMATION_SETTLED_MS);
-            await requestWindowResize();
-            await sleep(100);
-        }
-
-        if (hints.expandCircuitPanel) {
-            await expandCenterPanel();
-            await sleep(350);
-        }
-
-        // Whatever the panels, the cables come from the processor's new patch: the old ones go.
-        if (hints.expandPatchbayPanel) {
-            await expandRightPanel();
-            await sleep(100);
-            await redrawFromProcessor();
-        } else {
-            setTimeout(syncPatchbayFromRouting, 400);
-        }
+        await followFactoryPresetLayout(parsePresetHints(await native.loadPreset(index)));
     } catch (error) {
         console.error("[PRESET] loadPreset error:", error);
     }
 }
 
-export function bindPresetControls() {
-    const presetSelector = byId("preset-selector");
-
+// An editor without the browser's functions still offers the seven factory presets.
+function bindFactorySelector(presetSelector) {
     if (native.loadPreset !== null) {
         presetSelector.addEventListener("change", () => applyPresetSelection(presetSelector.selectedIndex));
     } else {
         presetSelector.disabled = true;
         console.warn("[PRESET] Preset selector or loadPresetNative not available");
     }
+}
+
+export function bindPresetControls() {
+    const presetSelector = byId("preset-selector");
+
+    if (bindPresetBrowser())
+        presetSelector.hidden = true;
+    else
+        bindFactorySelector(presetSelector);
 
     bindDialogButton("save-preset-btn", native.showSavePresetDialog, "[PRESET] Save button clicked", "[PRESET] Save dialog error:");
     bindDialogButton("load-preset-btn", native.showLoadPresetDialog, "[PRESET] Load button clicked", "[PRESET] Load dialog error:");
@@ -83,6 +59,5 @@ export function onPresetSaved(name) {
 // Called by the editor once a preset file was loaded.
 export function onPresetLoaded(name) {
     console.log("[PRESET] Preset loaded:", name);
-    // the file replaced the routing, so the cables are drawn anew from it
-    setTimeout(syncPatchbayFromRouting, 100);
+    followPresetFileCables();
 }
