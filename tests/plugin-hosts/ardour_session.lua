@@ -3,7 +3,8 @@
 --   ardour7-lua ardour_session.lua read  SESSION_DIR NAME FORMAT
 -- build: a stereo track with strict I/O records two seconds of the Dummy backend's sine sweep
 -- (the take lands in the session's interchange folder) with the plug-in inserted, sets the
--- parameters and saves. SETTINGS is "Name=value,..." with
+-- parameters and saves. The take's region plays without Ardour's default fades, so that the
+-- session plays the take exactly as recorded, as the renderer does. SETTINGS is "Name=value,..." with
 -- each value in the parameter's own units. read: opens the saved session in this process.
 -- Both print one "param NAME=VALUE" line per parameter of the plug-in, in its own units, as the
 -- host's control shows it, and "latency N" with the plug-in's reported latency.
@@ -108,6 +109,9 @@ if mode == "build" then
 	track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
 
 	for region in track:playlist():region_list():iter() do
+		local audio = region:to_audioregion()
+		audio:set_fade_in_active(false)
+		audio:set_fade_out_active(false)
 		print("recorded " .. region:length():samples())
 	end
 	print_parameters(insert)

@@ -3,8 +3,13 @@
 # strict I/O records two seconds of its Dummy backend's sine sweep through the plug-in, with a few
 # parameters set and 4x oversampling), saves it, exports it with ardour7-export, opens it again in
 # a fresh process and exports once more. The parameters must read back in Ardour's own controls
-# after the build and after reopening, and both exports must be the same.
-#   ardour_session_test.sh LV2_BUNDLE VST3_BUNDLE LV2_URI
+# after the build and after reopening, both exports must be the same, and they must be what
+# tubolix-render makes of the recorded take with the same settings, sample for sample: Ardour
+# compensates the plug-in's latency as the renderer drops it, so any misalignment of a sweep
+# would show as a large difference. Only the first 150 ms are left out: Ardour starts its
+# transport with a declick (silence, then a short fade in), and the amplifier's filters and
+# cabinet ring with that difference for about 90 ms.
+#   ardour_session_test.sh LV2_BUNDLE VST3_BUNDLE LV2_URI RENDERER
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/host_support.sh"
@@ -12,6 +17,7 @@ source "$here/host_support.sh"
 lv2_bundle=$(cd "$1" && pwd)
 vst3_bundle=$(cd "$2" && pwd)
 uri=$3
+renderer=$4
 require_commands ardour ardour7-lua ardour7-export
 require_commands python3 python3
 scanner=$(dpkg -L ardour 2>/dev/null | grep -m 1 '/ardour-vst3-scanner$')
@@ -33,6 +39,9 @@ check "Ardour's scanner indexes the VST3 bundle" sh -c "find '$XDG_CACHE_HOME' -
 
 # Ardour's control labels with the values to set.
 settings="Preamp Gain=7.5,Bass=3,Treble=8,Master Volume=6,Beef Mod=1,Oversampling=2"
+# The same settings for the renderer.
+render_settings=(--set preamp_gain=7.5 --set bass=3 --set treble=8 --set master_volume=6 --set mod_beef=1
+                 --set oversampling=2)
 # What the untouched parameters must read: their defaults.
 defaults="Middle=5,Presence=5,Variac Voltage=4,Bias Adjust (RV1)=50,Spectrum Analyzers=1,Input Trim=0,Gate Threshold=-80,Gate Release=100"
 
@@ -84,6 +93,14 @@ run_format() {
     check "$format: the plug-in reports its 4x latency (${latency:-none})" test "${latency:-0}" -gt 0
     check "$format: the export is not silent" awk -v r="$level" 'BEGIN { exit !(r > 0.01) }'
     check "$format: the reopened session exports what the first export did" at_most "$rerun" 1e-6
+
+    local take=("$dir"/interchange/*/audiofiles/*%L.wav) rendered
+    python3 "$here/compare_exports.py" interleave "${take[0]}" "${take[0]/\%L.wav/%R.wav}" "$log-take.wav"
+    "$renderer" --input "$log-take.wav" --output "$log-rendered.wav" --format float "${render_settings[@]}" \
+        >"$log-render.log" 2>&1
+    rendered=$(compare "$log-rendered.wav" "$log-export1.wav" 0 0.15)
+    echo "$format: the renderer's output of the take differs from the export by at most $rendered"
+    check "$format: the export is what tubolix-render makes of the take, aligned" at_most "$rendered" 1e-5
 }
 
 run_format LV2 "$uri"
