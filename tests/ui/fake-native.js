@@ -34,6 +34,7 @@
         "loadPreset", "showSavePresetDialog", "showLoadPresetDialog", "getRoutingState", "getInputDest",
         "showLoadIRDialog", "clearIR", "loadDefaultIR", "getIRStatus",
         "listPresets", "loadPresetEntry", "getCurrentPreset", "savePreset", "savePresetAs", "renamePreset", "deletePreset",
+        "startMidiLearn", "cancelMidiLearn", "clearMidiBinding", "getMidiBindings",
     ];
     const BUILT_IN_IR = { loaded: true, fileName: "4 x 12 Cabinet" };
     // hints and routing of the seven factory presets
@@ -80,6 +81,8 @@
     fake.userPresets = (config.userPresets ?? []).map((p) => ({ group: "", reason: "", ...p }));
     // a full disk or an unwritable folder
     fake.failWrites = config.failWrites ?? false;
+    // MIDI learn: the parameter waiting for a controller, and which controller moves which parameter
+    fake.midi = { learning: null, bindings: { ...(config.midiBindings ?? {}) } };
 
     // The native side reaches the page only through evaluated scripts, which run later, in the
     // order they were sent. Until it has run, a message counts as in flight; a relay or function
@@ -301,7 +304,9 @@
     const cabinetText = () => JSON.stringify(fake.ir);
     const presetText = () => JSON.stringify(fake.currentPreset());
     // the gate's lamp is told on the first tick, as the editor's front-end feed does
-    const shown = { patch: patchText(), cabinet: cabinetText(), gateClosed: null, preset: presetText() };
+    const midiText = () => JSON.stringify(fake.midi);
+    const shown = { patch: patchText(), cabinet: cabinetText(), gateClosed: null, preset: presetText(), midi: midiText() };
+    const midiShown = () => { shown.midi = midiText(); };
     const patchShown = () => { shown.patch = patchText(); };
     const cabinetShown = () => { shown.cabinet = cabinetText(); };
     const quoted = (text) => `'${text.replaceAll("\\", "\\\\").replaceAll("'", "\\'")}'`;
@@ -326,6 +331,10 @@
             shown.preset = presetText();
             runScript(`if (typeof window.updateCurrentPreset === 'function') { window.updateCurrentPreset(${shown.preset}); }`);
         }
+        if (midiText() !== shown.midi) {
+            midiShown();
+            runScript(`if (typeof window.onMidiBindingsChanged === 'function') { window.onMidiBindingsChanged(${shown.midi}); }`);
+        }
     }, 33);
 
     // A host restoring a state while the page is open.
@@ -334,12 +343,46 @@
         fake.inputDest = inputDest;
         fake.ir = { ...ir };
     };
+    // A Control Change arriving: a parameter waiting for one is bound to it.
+    fake.moveController = (controller) => {
+        if (fake.midi.learning !== null) {
+            fake.midi.bindings[fake.midi.learning] = controller;
+            fake.midi.learning = null;
+        }
+    };
+    const knownParameter = (p) => typeof p[0] === "string" && parameterOrder.includes(p[0]);
+    const midiNatives = {
+        startMidiLearn: (p) => {
+            if (! knownParameter(p))
+                return false;
+            fake.midi.learning = p[0];
+            midiShown();
+            return true;
+        },
+        cancelMidiLearn: () => {
+            fake.midi.learning = null;
+            midiShown();
+            return true;
+        },
+        clearMidiBinding: (p) => {
+            if (! knownParameter(p))
+                return false;
+            delete fake.midi.bindings[p[0]];
+            midiShown();
+            return true;
+        },
+        getMidiBindings: () => {
+            midiShown();
+            return midiText();
+        },
+    };
     const truthy = (c) => (typeof c === "boolean" ? c : typeof c === "number" ? Math.trunc(c) !== 0 : String(c) === "true");
     const inRange = (i) => Number.isInteger(i) && i >= 0 && i <= 10;
 
 
     const natives = {
         ...presetNatives,
+        ...midiNatives,
         requestWindowResize: (p) => {
             if (p.length < 3)
                 return false;

@@ -9,6 +9,7 @@ import { bindIrRow, updateIRStatus } from "./ir-row.js";
 import { getJackCenter } from "./jacks.js";
 import { followKnobDrags } from "./knob.js";
 import { updateMeters } from "./meters.js";
+import { bindMidiLearn, onMidiBindingsChanged } from "./midi-learn.js";
 import { bindModsPanel, updateVoltageMeters } from "./mods-panel.js";
 import { bindPanelToggles, expandCenterPanel, expandRightPanel, getCurrentScale, requestWindowResize,
          requestWindowResizeToSize, scaleToFit } from "./panels.js";
@@ -34,6 +35,7 @@ followDrawnCables();
 followCableDrags();
 followCableKeys();
 bindIrRow();
+bindMidiLearn();
 
 // The editor's pushed scripts call these by name: they are the page's side of the native seam.
 Object.assign(window, {
@@ -47,6 +49,7 @@ Object.assign(window, {
     onPresetSaved,
     onPresetLoaded,
     updateCurrentPreset,
+    onMidiBindingsChanged,
 });
 
 // The editor-window check and the page's tests drive the page through these.
