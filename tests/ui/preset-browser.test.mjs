@@ -348,6 +348,7 @@ describe("renaming and deleting", () => {
         assert.equal(await page.page.textContent("#preset-prompt-text"), "Delete \"Solo\"? Its file is removed.");
         await answerPrompt(page, { ok: false });
         assert.equal(await callCount(page, "deletePreset"), 0);
+        assert.equal(await page.page.evaluate(() => document.activeElement.id), "preset-delete-btn", "the focus goes back");
 
         // deleting what plays leaves no name
         await page.page.click("#preset-delete-btn");

@@ -31,7 +31,7 @@ function parsed(answer, fallback) {
 }
 
 // The same names the editor refuses, refused before asking it.
-export function problemWithPresetName(typed) {
+function problemWithPresetName(typed) {
     const name = typed.trim();
     if (name === "")
         return "The name is empty.";

@@ -10,7 +10,9 @@ const okButton = byId("preset-prompt-ok");
 const cancelButton = byId("preset-prompt-cancel");
 
 let finish = null;
+let askedFrom = null;
 
+// The focus goes back to where the question came from, so the keys go on working there.
 function close(answer) {
     if (finish === null)
         return;
@@ -18,11 +20,13 @@ function close(answer) {
     const done = finish;
     finish = null;
     prompt.hidden = true;
+    askedFrom?.focus();
     done(answer);
 }
 
 function ask(text, { okLabel, name, problemWith }) {
     close(null);
+    askedFrom = document.activeElement;
     question.textContent = text;
     okButton.textContent = okLabel;
     problemLine.textContent = "";
@@ -71,5 +75,3 @@ export const confirmInPage = (text, okLabel) => ask(text, { okLabel });
 
 // Resolves to the typed name, trimmed, once problemWith finds nothing wrong with it; null when cancelled.
 export const askForName = (text, okLabel, name, problemWith) => ask(text, { okLabel, name, problemWith });
-
-export const isAsking = () => finish !== null;
