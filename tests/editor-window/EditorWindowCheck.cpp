@@ -5,6 +5,7 @@
 // Usage: tubolix-editor-window-check SCREENSHOT.png   (needs an X display; exit status 0 = passed)
 
 #include "ScreenCapture.h"
+#include "WindowMapping.h"
 #include "editor/PageScripts.h"
 #include "editor/TubolixAudioProcessorEditor.h"
 #include "parameters/ParameterTable.h"
@@ -490,6 +491,61 @@ private:
         return probeCount ("meterUpdates") > 0;
     }
 
+    // The window is unmapped, as a window manager minimises it, and the meters move three times
+    // meanwhile, each change far apart enough in time and level for the feed to send it.
+    // WebKitGTK answers no page reads while its window is unmapped, so what the page received
+    // while hidden is counted once it is back (next step).
+    bool aHiddenWindowIsSentNothing()
+    {
+        // The moving meter's updates have all arrived and been counted.
+        if (secondsInStep() < kSettleSeconds)
+            return false;
+        if (! sentScript)
+        {
+            sentScript = true;
+            updatesBeforeHiding = probeCount ("meterUpdates");
+            require (setWindowMapped (editorWindow(), false), "the X server to unmap the editor's window");
+            stepStartedAt = juce::Time::getMillisecondCounterHiRes();
+        }
+        constexpr float kLevels[] = { 0.7f, 0.1f, 0.4f };
+        const auto change = juce::jmin (2, (int) (secondsInStep() / kQuietSeconds));
+        if (change > levelsPlayedWhileHidden - 1)
+        {
+            playSine (kLevels[change]);
+            levelsPlayedWhileHidden = change + 1;
+        }
+        return secondsInStep() >= 3.0 * kQuietSeconds;
+    }
+
+    // Back on screen, the page gets the levels it missed in one update, the first tick after it
+    // shows again; the levels hold still from then on. Had the editor sent the hidden page its
+    // three changes, the page would count three.
+    bool aShownWindowGetsEverythingOnce()
+    {
+        if (! sentScript)
+        {
+            sentScript = true;
+            require (setWindowMapped (editorWindow(), true), "the X server to map the editor's window again");
+        }
+        if (probeCount ("meterUpdates") <= updatesBeforeHiding)
+        {
+            stepStartedAt = juce::Time::getMillisecondCounterHiRes();
+            return false;
+        }
+        if (secondsInStep() < kQuietSeconds)
+            return false;
+
+        require (probeCount ("meterUpdates") == updatesBeforeHiding + 1,
+                 "one meter update in all for the time hidden, got "
+                     + juce::String (probeCount ("meterUpdates") - updatesBeforeHiding));
+        return true;
+    }
+
+    unsigned long editorWindow() const
+    {
+        return (unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+    }
+
     bool screenshotShowsThePage()
     {
         // The page animates its meters and knobs for a moment after the last change.
@@ -558,6 +614,8 @@ private:
     double startedAt = 0.0;
     double stepStartedAt = 0.0;
     size_t stepIndex = 0;
+    int updatesBeforeHiding = -1;
+    int levelsPlayedWhileHidden = 0;
 
     const juce::StringArray stepNames {
         "the page has asked for its collapsed layout and the window follows",
@@ -572,6 +630,8 @@ private:
         "pushed meter levels reach the page",
         "a meter that holds still sends the page nothing",
         "a moving meter reaches the page",
+        "a hidden window's page is sent nothing",
+        "a window shown again gets everything once",
         "the screenshot shows the page",
     };
     const std::vector<Step> steps {
@@ -587,6 +647,8 @@ private:
         [this] { return pushedMetersReachThePage(); },
         [this] { return aStillMeterSendsNothing(); },
         [this] { return aMovingMeterReachesThePage(); },
+        [this] { return aHiddenWindowIsSentNothing(); },
+        [this] { return aShownWindowGetsEverythingOnce(); },
         [this] { return screenshotShowsThePage(); },
     };
 };
