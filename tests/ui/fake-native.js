@@ -35,6 +35,7 @@
         "showLoadIRDialog", "clearIR", "loadDefaultIR", "getIRStatus",
         "listPresets", "loadPresetEntry", "getCurrentPreset", "savePreset", "savePresetAs", "renamePreset", "deletePreset",
         "startMidiLearn", "cancelMidiLearn", "clearMidiBinding", "getMidiBindings",
+        "setTunerOpen", "setTunerReference", "setMuteWhileTuning", "getTunerSettings", "getTunerReading",
     ];
     const BUILT_IN_IR = { loaded: true, fileName: "4 x 12 Cabinet" };
     // hints and routing of the seven factory presets
@@ -70,7 +71,10 @@
         routing: (config.routing ?? []).map((pair) => pair.slice()),
         inputDest: config.inputDest ?? 0,
         ir: config.ir ?? { ...BUILT_IN_IR },
+        ticks: 0,
         gateClosed: config.gateClosed ?? false,
+        // reading: what the tuner hears, {note, octave, cents, hz} or null
+        tuner: { referenceHz: 440, muteWhileTuning: false, open: false, reading: null, ...config.tuner },
         answers: {},
         held: new Map(),
         sliders, toggles, combos,
@@ -303,9 +307,15 @@
     const patchText = () => JSON.stringify([fake.routing.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]), fake.inputDest]);
     const cabinetText = () => JSON.stringify(fake.ir);
     const presetText = () => JSON.stringify(fake.currentPreset());
-    // the gate's lamp is told on the first tick, as the editor's front-end feed does
+    // the gate's lamp and the tuner's settings are told on the first tick, as the editor's
+    // front-end feed does, and a reading on every tick while the tuner is open
+    const tunerSettingsText = () => JSON.stringify({
+        referenceHz: fake.tuner.referenceHz, muteWhileTuning: fake.tuner.muteWhileTuning, open: fake.tuner.open,
+    });
     const midiText = () => JSON.stringify(fake.midi);
-    const shown = { patch: patchText(), cabinet: cabinetText(), gateClosed: null, preset: presetText(), midi: midiText() };
+    const shown = {
+        patch: patchText(), cabinet: cabinetText(), gateClosed: null, preset: presetText(), midi: midiText(), tunerSettings: null,
+    };
     const midiShown = () => { shown.midi = midiText(); };
     const patchShown = () => { shown.patch = patchText(); };
     const cabinetShown = () => { shown.cabinet = cabinetText(); };
@@ -335,6 +345,13 @@
             midiShown();
             runScript(`if (typeof window.onMidiBindingsChanged === 'function') { window.onMidiBindingsChanged(${shown.midi}); }`);
         }
+        if (tunerSettingsText() !== shown.tunerSettings) {
+            shown.tunerSettings = tunerSettingsText();
+            runScript(`if (typeof window.updateTunerSettings === 'function') { window.updateTunerSettings(${shown.tunerSettings}); }`);
+        }
+        if (fake.tuner.open)
+            runScript(`if (typeof window.updateTuner === 'function') { window.updateTuner(${JSON.stringify(fake.tuner.reading)}); }`);
+        ++fake.ticks;
     }, 33);
 
     // A host restoring a state while the page is open.
@@ -440,6 +457,26 @@
             pushIRStatus();
             return true;
         },
+        setTunerOpen: (p) => {
+            if (p.length < 1)
+                return false;
+            fake.tuner.open = truthy(p[0]);
+            return true;
+        },
+        // anything but a number leaves the reference as it is; the answer is the reference taken
+        setTunerReference: (p) => {
+            if (typeof p[0] === "number" && Number.isFinite(p[0]))
+                fake.tuner.referenceHz = float32(Math.min(Math.max(p[0], 415), 466));
+            return fake.tuner.referenceHz;
+        },
+        setMuteWhileTuning: (p) => {
+            if (p.length < 1)
+                return false;
+            fake.tuner.muteWhileTuning = truthy(p[0]);
+            return true;
+        },
+        getTunerSettings: () => tunerSettingsText(),
+        getTunerReading: () => (fake.tuner.open ? fake.tuner.reading : null),
         getInputDest: () => fake.inputDest,
         getIRStatus: () => {
             cabinetShown();

@@ -164,7 +164,7 @@ describe("patching from the keyboard", () => {
 });
 
 describe("names", () => {
-    test("the toolbar, the panel buttons and the patchbay read by name, and a carried cable shows as pressed", async () => {
+    test("the toolbar, the panel buttons, the patchbay, the gate and the tuner read by name, and a carried cable shows as pressed", async () => {
         const page = await openPatchbayByKeys();
         await tabTo(page, "#node-3");
         await press(page, "Enter");
@@ -191,6 +191,7 @@ describe("names", () => {
             "    - option \"2x\"",
             "    - option \"4x\"",
             "    - option \"8x\"",
+            "  - button \"TUNER\"",
             "  - slider \"Output trim\"",
             "  - text: OUT",
         ].join("\n"));
@@ -215,6 +216,28 @@ describe("names", () => {
             "- text: CABINET IR 4 x 12 Cabinet",
             "- button \"Load IR\"",
             "- 'button \"Remove the cabinet: play without an impulse response\"': ✕",
+        ].join("\n"));
+
+        assert.equal(await page.page.locator(".gate-block").ariaSnapshot(), [
+            "- text: Gate Off -50 -20",
+            "- slider \"Gate threshold\"",
+            "- text: Thresh 10 250 500",
+            "- slider \"Gate release\"",
+            "- text: Release",
+        ].join("\n"));
+
+        await tabTo(page, "#tuner-btn", { backwards: true });
+        await press(page, "Enter");
+        assert.equal(await page.page.locator("#tuner-view").ariaSnapshot(), [
+            "- dialog \"Tuner\":",
+            "  - text: TUNER",
+            "  - button \"Close the tuner\": ✕",
+            "  - text: – No note A4",
+            "  - button \"Lower the reference A4 by 1 Hz\": −",
+            "  - spinbutton \"A4\": \"440\"",
+            "  - text: Hz",
+            "  - button \"Raise the reference A4 by 1 Hz\": +",
+            "  - switch \"Mute while tuning\"",
         ].join("\n"));
         await page.close();
     });

@@ -40,6 +40,10 @@ export const native = {
     clearIR: nativeFunction("clearIR"),
     loadDefaultIR: nativeFunction("loadDefaultIR"),
     getIRStatus: nativeFunction("getIRStatus"),
+    setTunerOpen: nativeFunction("setTunerOpen"),
+    setTunerReference: nativeFunction("setTunerReference"),
+    setMuteWhileTuning: nativeFunction("setMuteWhileTuning"),
+    getTunerSettings: nativeFunction("getTunerSettings"),
 };
 
 // A relay has announced itself once the native side sent its properties; before that its

@@ -71,8 +71,11 @@ export function followCableKeys() {
         followJackKeys(jack);
 
     document.addEventListener("keydown", (event) => {
-        if (event.key === "Escape" && cableSource() !== null)
+        // the key is taken: the tuner view, if open, stays open
+        if (event.key === "Escape" && cableSource() !== null) {
+            event.preventDefault();
             putBack();
+        }
     });
 
     // A cable carried out of the patchbay would stay picked up with no jack to drop it on; a

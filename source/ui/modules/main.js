@@ -19,6 +19,7 @@ import { updateCurrentPreset } from "./preset-browser.js";
 import { bindPresetControls, onPresetLoaded, onPresetSaved } from "./presets.js";
 import { buildSpectrum, updateSpectrum } from "./spectrum.js";
 import { bindOversamplingSelector, bindTrimKnobs } from "./toolbar.js";
+import { bindTuner, updateTuner, updateTunerSettings } from "./tuner.js";
 
 followKnobDrags();
 document.addEventListener("contextmenu", (event) => event.preventDefault());
@@ -36,6 +37,7 @@ followCableDrags();
 followCableKeys();
 bindIrRow();
 bindMidiLearn();
+bindTuner();
 
 // The editor's pushed scripts call these by name: they are the page's side of the native seam.
 Object.assign(window, {
@@ -44,6 +46,8 @@ Object.assign(window, {
     updateVoltageMeters,
     updateAutogainStatus,
     updateGateLed,
+    updateTuner,
+    updateTunerSettings,
     updateIRStatus,
     updatePatchbay,
     onPresetSaved,
