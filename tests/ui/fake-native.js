@@ -91,12 +91,16 @@
     // The native side reaches the page only through evaluated scripts, which run later, in the
     // order they were sent. Until it has run, a message counts as in flight; a relay or function
     // that is held keeps its messages until the test releases them, as a busy editor would.
+    // Each timer runs the oldest message, not its own: the browser clamps timers set from the
+    // tick's interval to 4 ms, which would let a later answer overtake a push.
     fake.inFlight = 0;
+    const waiting = [];
     const later = (action) => {
         ++fake.inFlight;
+        waiting.push(action);
         setTimeout(async () => {
             try {
-                await action();
+                await waiting.shift()();
             } finally {
                 --fake.inFlight;
             }
