@@ -89,6 +89,35 @@ void TubolixAudioProcessor::setTunerOpen (bool open)
     tunerOpen.store (open, std::memory_order_relaxed);
 }
 
+// The host hears of the program too, so that its program menu shows the preset the page chose.
+void TubolixAudioProcessor::presetApplied()
+{
+    reportLatency();
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+int TubolixAudioProcessor::getNumPrograms()
+{
+    return presets.getLibrary().getNumFactoryPresets();
+}
+
+int TubolixAudioProcessor::getCurrentProgram()
+{
+    return juce::jlimit (0, getNumPrograms() - 1, currentPreset.getProgram());
+}
+
+void TubolixAudioProcessor::setCurrentProgram (int index)
+{
+    presets.selectProgram (index);
+}
+
+const juce::String TubolixAudioProcessor::getProgramName (int index)
+{
+    const auto& factoryPresets = presets.getFactoryPresets();
+    return juce::isPositiveAndBelow (index, (int) factoryPresets.size()) ? factoryPresets[(size_t) index].name
+                                                                         : juce::String();
+}
+
 void TubolixAudioProcessor::releaseResources()
 {
     preparedBlockSize = 0;

@@ -14,6 +14,7 @@
 #include "processor/SupplyReadouts.h"
 #include "processor/Tuner.h"
 #include "state/CabinetImpulseResponse.h"
+#include "state/CurrentPreset.h"
 #include "state/Presets.h"
 #include "state/StateDocument.h"
 #include "state/TunerSettings.h"
@@ -42,10 +43,13 @@ public:
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Default"; }
+    // The host's programs are the factory presets. Selecting the current program again does
+    // nothing, and a restored state brings its program number without applying it, so that a host
+    // that selects a program while it restores a session never plays it over the restored sound.
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -124,6 +128,7 @@ private:
     void copyCabinetTap (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void reportLatency();
     bool tuningMuted() const noexcept { return isTunerOpen() && tunerSettings.getMuteWhileTuning(); }
+    void presetApplied();
 
     juce::AudioProcessorValueTreeState parameters;
     double currentSampleRate = 48000.0;
@@ -147,8 +152,9 @@ private:
     SpectrumAnalyser spectrum;
     SupplyReadouts readouts;
     CabinetImpulseResponse cabinet;
-    StateDocument stateDocument { parameters, routing, cabinet, tunerSettings };
-    Presets presets { stateDocument, parameters, routing, [this] { reportLatency(); } };
+    CurrentPreset currentPreset { parameters, routing };
+    StateDocument stateDocument { parameters, routing, cabinet, tunerSettings, currentPreset };
+    Presets presets { stateDocument, currentPreset, parameters, routing, [this] { presetApplied(); } };
 
     const std::atomic<float>& bypass;
     const std::atomic<float>& autogainSwitch;

@@ -1,7 +1,5 @@
 #include "state/FactoryPresets.h"
 
-#include "parameters/ParameterValues.h"
-
 namespace tubolix
 {
 namespace
@@ -40,13 +38,6 @@ void change (FactoryPreset& preset, const ParameterSpec& parameter, float plainV
             setting.plainValue = plainValue;
 }
 
-int inputDestinationOf (const FactoryPreset& preset)
-{
-    for (const auto& setting : preset.settings)
-        if (setting.parameter == &p::inputDest)
-            return (int) setting.plainValue;
-    return 0;
-}
 } // namespace
 
 std::vector<FactoryPreset> buildFactoryPresets()
@@ -75,13 +66,4 @@ std::vector<FactoryPreset> buildFactoryPresets()
     return presets;
 }
 
-FactoryPresetHints applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessorValueTreeState& parameters,
-                                       RoutingMatrix& routing)
-{
-    for (const auto& setting : preset.settings)
-        setPlainValue (parameterOf (parameters, *setting.parameter), setting.plainValue);
-
-    routing.replaceConnections (preset.routing);
-    return { preset.expandCircuitPanel, preset.expandPatchbayPanel, inputDestinationOf (preset) };
-}
 } // namespace tubolix

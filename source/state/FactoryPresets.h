@@ -27,7 +27,7 @@ struct FactoryPreset
     bool expandPatchbayPanel = false;
 };
 
-// What applying a preset tells the page.
+// What applying a factory preset tells the page.
 struct FactoryPresetHints
 {
     bool expandCircuitPanel = false;
@@ -38,7 +38,4 @@ struct FactoryPresetHints
 // The seven presets, in the order the page's selector lists them.
 std::vector<FactoryPreset> buildFactoryPresets();
 
-// Sets the preset's parameters (notifying the host) and replaces the whole patchbay with its cables.
-FactoryPresetHints applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessorValueTreeState& parameters,
-                                       RoutingMatrix& routing);
 } // namespace tubolix

@@ -19,6 +19,13 @@ juce::File getPresetsFolder()
     return getPresetsFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
 }
 
+juce::File getPresetsFolderLocation()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Tubolix")
+        .getChildFile ("Presets");
+}
+
 juce::File getPresetsFolder (const juce::File& applicationDataFolder)
 {
     const auto folder = applicationDataFolder.getChildFile ("Tubolix").getChildFile ("Presets");
@@ -35,23 +42,29 @@ bool writePresetFile (const juce::File& file, const juce::String& text)
     return replaceFileContents (file, bytes.getData(), bytes.getDataSize());
 }
 
-std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+PresetFileReading readPresetDocument (const juce::File& file)
 {
+    if (! file.exists())
+        return { {}, "the file is gone" };
     if (! isRegularFile (file))
-        return {};
+        return { {}, "not a regular file" };
 
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
-        return {};
+        return { {}, "cannot be read: " + stream.getStatus().getErrorMessage() };
 
     juce::MemoryBlock content;
     stream.readIntoMemoryBlock (content, kMaximumPresetFileSize + 1);
+    if (stream.getStatus().failed())
+        return { {}, "cannot be read: " + stream.getStatus().getErrorMessage() };
     if ((juce::int64) content.getSize() > kMaximumPresetFileSize)
-        return {};
-    return parsePresetDocument (content.getData(), content.getSize());
+        return { {}, "too large for a preset (over " + juce::String (kMaximumPresetFileSize / 1024) + " KiB)" };
+    if (content.isEmpty())
+        return { {}, "the file is empty" };
+    return parsePresetText (content.getData(), content.getSize());
 }
 
-std::unique_ptr<juce::XmlElement> parsePresetDocument (const void* data, size_t numBytes)
+PresetFileReading parsePresetText (const void* data, size_t numBytes)
 {
     // Zero bytes after the end stop the text decoder from reading past it in a truncated sequence.
     juce::MemoryBlock padded (data, numBytes);
@@ -64,8 +77,27 @@ std::unique_ptr<juce::XmlElement> parsePresetDocument (const void* data, size_t 
     // on past it.
     const auto* utf8 = text.toRawUTF8();
     if (! isSafeToParse (utf8, std::strlen (utf8)))
-        return {};
+        return { {},
+                 "not a preset: malformed text (not UTF-8, too deeply nested, or with a document type "
+                 "definition or processing instruction)" };
 
-    return juce::XmlDocument (text).getDocumentElement();
+    juce::XmlDocument parser (text);
+    auto document = parser.getDocumentElement();
+    if (document == nullptr)
+    {
+        const auto error = parser.getLastParseError();
+        return { {}, "not XML: " + (error.isNotEmpty() ? error : juce::String ("no element in the text")) };
+    }
+    return { std::move (document), {} };
+}
+
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+{
+    return readPresetDocument (file).document;
+}
+
+std::unique_ptr<juce::XmlElement> parsePresetDocument (const void* data, size_t numBytes)
+{
+    return parsePresetText (data, numBytes).document;
 }
 } // namespace tubolix

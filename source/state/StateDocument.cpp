@@ -1,6 +1,6 @@
 #include "state/StateDocument.h"
 
-#include "parameters/NumberText.h"
+#include "state/DocumentValues.h"
 #include "state/FileChecks.h"
 #include "state/XmlSafety.h"
 
@@ -15,9 +15,6 @@ namespace tubolix
 {
 namespace
 {
-constexpr auto kRoutingTag = "Routing";
-constexpr auto kConnectionTag = "Connection";
-constexpr auto kIRLoaderTag = "IRLoader";
 constexpr auto kTunerTag = "Tuner";
 constexpr auto kPresetVersion = "1.0";
 // Preset files name the release that wrote them; readers never look at it.
@@ -28,47 +25,6 @@ constexpr int kStateBlockHeaderSize = 8;
 bool isNamed (const juce::XmlElement& element, const char* tag)
 {
     return element.getTagName() == tag; // XML names are case-sensitive
-}
-
-const juce::XmlElement* firstChildNamed (const juce::XmlElement& parent, const char* tag)
-{
-    for (const auto* child : parent.getChildIterator())
-        if (isNamed (*child, tag))
-            return child;
-    return nullptr;
-}
-
-// Reads an integer as XmlElement::getIntAttribute does (leading white space, an optional minus
-// sign, decimal digits; anything else ends the number, so text reads as 0), except that a number
-// too large for an int saturates instead of wrapping into a small one.
-int readInteger (const juce::XmlElement& element, const char* name, int whenMissing)
-{
-    if (! element.hasAttribute (name))
-        return whenMissing;
-
-    auto text = element.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
-    const auto negative = *text == '-';
-    if (negative)
-        ++text;
-
-    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
-    juce::int64 magnitude = 0;
-    for (auto c = *text; c >= '0' && c <= '9'; c = *++text)
-        magnitude = juce::jmin (limit, magnitude * 10 + (c - '0'));
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), negative ? -magnitude : magnitude);
-}
-
-// A parameter value's text as the number it starts with (after any white space; anything after
-// the number is ignored, as JUCE reads it), or nothing when it starts with no number a float can
-// hold. JUCE's own reader would take text without a number as 0.
-std::optional<double> parameterValueIn (const juce::String& text)
-{
-    const auto number = readNumberPrefix (text.trimStart().toStdString());
-    if (! number.has_value() || ! std::isfinite ((float) number->value))
-        return {};
-    return number->value;
 }
 
 // The response file's bytes an "IRLoader" carries, or nothing when it carries none or more than a
@@ -113,11 +69,13 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeIn
 } // namespace
 
 StateDocument::StateDocument (juce::AudioProcessorValueTreeState& parametersToUse, RoutingMatrix& routingToUse,
-                              CabinetImpulseResponse& cabinetToUse, TunerSettings& tunerToUse)
+                              CabinetImpulseResponse& cabinetToUse, TunerSettings& tunerToUse,
+                              CurrentPreset& currentPresetToUse)
     : parameters (parametersToUse)
     , routing (routingToUse)
     , cabinet (cabinetToUse)
     , tuner (tunerToUse)
+    , currentPreset (currentPresetToUse)
 {
 }
 
@@ -127,6 +85,7 @@ void StateDocument::writeState (juce::MemoryBlock& destination)
     auto document = createDocument();
     appendImpulseResponse (*document);
     appendTuner (*document);
+    currentPreset.writeTo (*document);
     juce::AudioProcessor::copyXmlToBinary (*document, destination);
 }
 
@@ -208,28 +167,19 @@ bool StateDocument::restoreState (const void* data, int sizeInBytes)
 
     restoreImpulseResponse (firstChildNamed (*document, kIRLoaderTag));
     restoreTuner (firstChildNamed (*document, kTunerTag));
-    return true;
-}
-
-bool StateDocument::loadPresetDocument (const juce::XmlElement& document)
-{
-    if (document.getTagName() != parameters.state.getType().toString())
-        return false;
-
-    replaceParameters (document);
-    if (const auto* routingElement = firstChildNamed (document, kRoutingTag))
-        restoreRouting (*routingElement);
+    currentPreset.restoreFrom (firstChildNamed (*document, CurrentPreset::kStateTag));
     return true;
 }
 
 void StateDocument::replaceParameters (const juce::XmlElement& document)
 {
-    // The routing and the impulse response never enter the parameter tree.
+    // The routing, the impulse response, the tuner and the preset's name never enter the parameter tree.
     juce::XmlElement treeDocument (document);
     for (auto* child = treeDocument.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (isNamed (*child, kRoutingTag) || isNamed (*child, kIRLoaderTag) || isNamed (*child, kTunerTag))
+        if (isNamed (*child, kRoutingTag) || isNamed (*child, kIRLoaderTag) || isNamed (*child, kTunerTag)
+            || isNamed (*child, CurrentPreset::kStateTag))
             treeDocument.removeChildElement (child, true);
         child = next;
     }
@@ -253,18 +203,7 @@ void StateDocument::replaceParameters (const juce::XmlElement& document)
 
 void StateDocument::restoreRouting (const juce::XmlElement& routingElement)
 {
-    RoutingMatrix::Cells cells {};
-    for (const auto* connection : routingElement.getChildIterator())
-    {
-        if (! isNamed (*connection, kConnectionTag))
-            continue;
-        const auto source = readInteger (*connection, "src", -1);
-        const auto destination = readInteger (*connection, "dst", -1);
-        const auto enabled = readInteger (*connection, "enabled", 0);
-        if (isNodeIndex (source) && isNodeIndex (destination) && enabled != 0)
-            cells[(size_t) source][(size_t) destination] = true;
-    }
-    routing.replaceConnections (cells);
+    routing.replaceConnections (cablesIn (routingElement));
 }
 
 void StateDocument::restoreImpulseResponse (const juce::XmlElement* irLoader)

@@ -3,6 +3,7 @@
 #include "circuit/RoutingMatrix.h"
 #include "state/CabinetImpulseResponse.h"
 #include "state/TunerSettings.h"
+#include "state/CurrentPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,14 +11,15 @@ namespace tubolix
 {
 // The one XML document that holds the processor's state: the parameter tree (root "Parameters"),
 // then one "Routing" element with a "Connection" per cable, then, in a host's saved state only, an
-// "IRLoader" element naming the impulse-response file in use and a "Tuner" element with the
-// tuner's reference pitch and mute switch. Preset files hold the same document as
-// text, with two version attributes on the root and no impulse response. Writes and reads both forms.
+// "IRLoader" element naming the impulse-response file in use, a "Tuner" element with the tuner's
+// reference pitch and mute switch, and a "CurrentPreset" element saying which preset plays. Preset
+// files hold the same document as text, with two version attributes on the root, no impulse
+// response, no tuner and no preset name. Writes and reads both forms.
 class StateDocument
 {
 public:
     StateDocument (juce::AudioProcessorValueTreeState& parameters, RoutingMatrix& routing,
-                   CabinetImpulseResponse& cabinet, TunerSettings& tuner);
+                   CabinetImpulseResponse& cabinet, TunerSettings& tuner, CurrentPreset& currentPreset);
 
     // The saved-state block: the document wrapped by AudioProcessor::copyXmlToBinary.
     void writeState (juce::MemoryBlock& destination);
@@ -27,10 +29,6 @@ public:
 
     // The preset document as text (CR LF line ends, lines wrapped at 60 characters).
     juce::String createPresetText();
-    // Applies parameters and routing from a parsed preset document. False only when the root is not
-    // "Parameters". A document without "Routing" leaves the patching alone; the impulse response
-    // and the tuner never change.
-    bool loadPresetDocument (const juce::XmlElement& document);
 
 private:
     std::unique_ptr<juce::XmlElement> createDocument();
@@ -47,5 +45,6 @@ private:
     RoutingMatrix& routing;
     CabinetImpulseResponse& cabinet;
     TunerSettings& tuner;
+    CurrentPreset& currentPreset;
 };
 } // namespace tubolix

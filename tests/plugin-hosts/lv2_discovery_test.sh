@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The LV2 bundle as an LV2 host's discovery sees it (lilv, through lv2ls and lv2info): the plug-in,
 # its stereo input, its twelve stereo outputs, a control port for each parameter with its range and
-# default, and its UI.
+# default, its factory presets and its UI.
 #   lv2_discovery_test.sh LV2_BUNDLE PLUGIN_URI VERSION
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/host_support.sh"
@@ -59,6 +59,15 @@ IFS=. read -r _ minor micro <<<"$version"
 check "the bundle carries minor version $minor and micro version $micro" \
     sh -c "grep -Eq 'lv2:minorVersion $minor ;' '$bundle/dsp.ttl' && grep -Eq 'lv2:microVersion $micro ;' '$bundle/dsp.ttl'"
 check "and the release $version" grep -q "doap:revision \"$version\"" "$bundle/dsp.ttl"
+
+# The factory presets, which JUCE's LV2 wrapper writes into the manifest from the programs.
+# (lv2info indents each preset's label under "Presets:", in no particular order.)
+presets=$(awk '/^\tPresets:/ { inside = 1; next }
+               inside && /^\t[ \t]/ { sub(/^[ \t]+/, ""); print; next }
+               { inside = 0 }' "$work_dir/lv2info.log" | sort)
+check "lv2info lists the seven factory presets (found: $(echo "$presets" | paste -sd ,))" test "$presets" = "$(
+    printf '%s\n' "Factory Init" "Crunch Classic" "High Gain Lead" "Brown Sound" "Feedback Madness" "Node Chaos" \
+        "Plexi-like" | sort)"
 
 check "an X11 UI is offered" grep -q 'Class:[[:space:]]*http://lv2plug.in/ns/extensions/ui#X11UI' "$work_dir/lv2info.log"
 ui_binary=$(awk '/UIs:/ { inside = 1 } inside && /Binary:/ { sub(/^file:\/\//, "", $2); print $2; exit }' \

@@ -54,12 +54,13 @@ TEST (StateDocument, FreshProcessorWritesTheParametersAnEmptyRoutingAndTheBuiltI
     EXPECT_EQ (document->getTagName(), "Parameters");
 
     const auto tags = childTags (*document);
-    ASSERT_EQ (tags.size(), 25u);
+    ASSERT_EQ (tags.size(), 26u);
     for (size_t i = 0; i < 22; ++i)
         EXPECT_EQ (tags[i], "PARAM");
     EXPECT_EQ (tags[22], "Routing");
     EXPECT_EQ (tags[23], "IRLoader");
     EXPECT_EQ (tags[24], "Tuner");
+    EXPECT_EQ (tags[25], "CurrentPreset");
     const auto& tree = processor.getParameters().state;
     for (int i = 0; i < 22; ++i) // in the tree's own order
         EXPECT_EQ (document->getChildElement (i)->getStringAttribute ("id"), tree.getChild (i)["id"].toString());
@@ -475,7 +476,7 @@ TEST (StateDocument, SavingAfterAChangeWritesOnlyTheChangedRouting)
     processor.getRouting().setConnection (3, 10, true);
 
     const auto document = documentOf (processor);
-    EXPECT_EQ (childTags (*document).size(), 25u); // 22 parameters, one Routing, one IRLoader, one Tuner
+    EXPECT_EQ (childTags (*document).size(), 26u); // 22 parameters, Routing, IRLoader, Tuner, CurrentPreset
     const auto* routing = document->getChildByName ("Routing");
     ASSERT_EQ (routing->getNumChildElements(), 1);
     EXPECT_EQ (routing->getChildElement (0)->getIntAttribute ("src"), 3);
@@ -584,15 +585,15 @@ TEST (StateDocument, PresetAttributesWrapAtSixtyCharacters)
     EXPECT_EQ (lines[3], "            presetVersion=\"1.0\" pluginVersion=\"4.3.0\">");
 }
 
-TEST (StateDocument, TheVersionAttributesOfALoadedPresetStayInTheTreeAndLaterStates)
+TEST (StateDocument, TheVersionAttributesOfALoadedPresetStayOutOfLaterStates)
 {
     TubolixAudioProcessor processor;
     const auto preset = juce::parseXML ("<Parameters presetVersion=\"9.9\" pluginVersion=\"0.1\">"
                                         "<PARAM id=\"bass\" value=\"1.0\"/></Parameters>");
     ASSERT_TRUE (processor.getPresets().loadPresetDocument (*preset));
     const auto document = documentOf (processor);
-    EXPECT_EQ (document->getStringAttribute ("presetVersion"), "9.9");
-    EXPECT_EQ (document->getStringAttribute ("pluginVersion"), "0.1");
+    EXPECT_FALSE (document->hasAttribute ("presetVersion"));
+    EXPECT_FALSE (document->hasAttribute ("pluginVersion"));
 
     // A preset written now carries the current versions.
     const auto text = processor.getPresets().createPresetText();
