@@ -64,7 +64,7 @@ class PresetLibrary
 {
 public:
     // The user folder where the editor keeps presets: "Tubolix/Presets" under the user's
-    // configuration folder ($XDG_CONFIG_HOME, by default ~/.config).
+    // configuration folder (~/.config, as JUCE finds it).
     PresetLibrary();
     explicit PresetLibrary (const juce::File& userFolder);
 

@@ -1,6 +1,7 @@
 #include "InputSignal.h"
 #include "ParameterListing.h"
 #include "ParameterSettings.h"
+#include "PresetListing.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
 #include "RenderSession.h"
@@ -45,6 +46,15 @@ int run (const juce::StringArray& arguments)
     {
         // The host's view of the parameters: every parameter object, in the order hosts list them.
         std::cout << describeParameters (processor.juce::AudioProcessor::getParameters(), *options.listParameters);
+        return 0;
+    }
+    if (options.listPresets)
+    {
+        tubolix::PresetLibrary library;
+        if (options.presetFolder.has_value())
+            library.setUserFolder (*options.presetFolder);
+        library.rescan();
+        std::cout << describePresets (library);
         return 0;
     }
     if (const auto problem = checkAssignments (options.assignments); problem.isNotEmpty())

@@ -155,6 +155,10 @@ juce::String applyOption (RenderOptions& options, const juce::String& option, co
     {
         options.presetFile = workingDirectory.getChildFile (value);
     }
+    else if (option == "--preset-dir")
+    {
+        options.presetFolder = workingDirectory.getChildFile (value);
+    }
     else if (option == "--save-preset")
     {
         options.savePreset = workingDirectory.getChildFile (value);
@@ -216,6 +220,11 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
             }
             continue;
         }
+        if (argument == "--list-presets")
+        {
+            options.listPresets = true;
+            continue;
+        }
         if (argument == "--report")
         {
             options.report = true;
@@ -239,10 +248,10 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
 
         const auto option = argument.upToFirstOccurrenceOf ("=", false, false);
         auto inlineValue = argument.fromFirstOccurrenceOf ("=", false, false);
-        static const juce::StringArray withValue { "--input",    "--output",      "--rate",  "--set",
-                                                   "--cable",    "--bus",         "--block", "--format",
-                                                   "--preset",   "--preset-file", "--ir",    "--save-preset",
-                                                   "--state-in", "--state-out" };
+        static const juce::StringArray withValue { "--input",    "--output",      "--rate",      "--set",
+                                                   "--cable",    "--bus",         "--block",     "--format",
+                                                   "--preset",   "--preset-file", "--ir",        "--save-preset",
+                                                   "--state-in", "--state-out",   "--preset-dir" };
         if (! withValue.contains (option))
         {
             parsed.error = "unknown option " + option;
@@ -288,6 +297,10 @@ juce::String usageText()
            "  --list-parameters[=text|json]\n"
            "                      print every parameter (id, name, unit, range, step, default,\n"
            "                      choices) and exit; text is one tab-separated line each\n"
+           "  --list-presets      print the preset list with the numbers MIDI program changes\n"
+           "                      select (factory 0..6, then user presets) and exit\n"
+           "  --preset-dir DIR    the user preset folder for --list-presets (default: the\n"
+           "                      editor's, ~/.config/Tubolix/Presets)\n"
            "  --version           print the version and exit\n"
            "  --help              show this text\n";
 }

@@ -46,6 +46,9 @@ struct RenderOptions
     bool showHelp = false;
     bool showVersion = false;
     std::optional<ListingFormat> listParameters;
+    bool listPresets = false;
+    // The user preset folder that --list-presets reads, instead of the editor's.
+    std::optional<juce::File> presetFolder;
 
     // State, presets and cabinet, applied in this order before --set and --cable (state, factory
     // preset, preset file) and after them (impulse response or no cabinet).
