@@ -2,6 +2,7 @@
 
 #include "editor/BridgeArguments.h"
 #include "editor/PageScripts.h"
+#include "editor/PresetJson.h"
 #include "editor/PresetNaming.h"
 #include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
@@ -126,6 +127,53 @@ juce::var NativeBridge::getTunerSettings() const
 {
     return PageScripts::tunerSettings (processor.getTunerSettings().getReferenceHz(),
                                        processor.getTunerSettings().getMuteWhileTuning(), processor.isTunerOpen());
+}
+
+juce::var NativeBridge::listPresets()
+{
+    auto& library = processor.getPresets().getLibrary();
+    library.rescan();
+    return PresetJson::list (library);
+}
+
+juce::var NativeBridge::loadPresetEntry (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.isEmpty())
+        return PresetJson::outcome (PresetOutcome::failure ("No preset number was given."));
+    const auto index = integerArgument (arguments[0]);
+    return PresetJson::outcome (processor.getPresets().loadEntry (index), true);
+}
+
+juce::var NativeBridge::getCurrentPreset() const
+{
+    return PresetJson::current (processor.getPresets());
+}
+
+juce::var NativeBridge::savePreset()
+{
+    return PresetJson::outcome (processor.getPresets().saveCurrent());
+}
+
+juce::var NativeBridge::savePresetAs (const juce::Array<juce::var>& arguments)
+{
+    const auto name = arguments.isEmpty() ? juce::String() : arguments[0].toString();
+    const auto overwrite = arguments.size() > 1 && flagArgument (arguments[1]);
+    return PresetJson::outcome (processor.getPresets().saveAs (name, overwrite));
+}
+
+juce::var NativeBridge::renamePreset (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.size() < 2)
+        return PresetJson::outcome (PresetOutcome::failure ("A preset number and a new name are needed."));
+    return PresetJson::outcome (
+        processor.getPresets().rename (integerArgument (arguments[0]), arguments[1].toString()));
+}
+
+juce::var NativeBridge::deletePreset (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.isEmpty())
+        return PresetJson::outcome (PresetOutcome::failure ("No preset number was given."));
+    return PresetJson::outcome (processor.getPresets().remove (integerArgument (arguments[0])));
 }
 
 void NativeBridge::savePresetChosen (const juce::File& chosen)

@@ -35,6 +35,19 @@ public:
     juce::var setMuteWhileTuning (const juce::Array<juce::var>& arguments);
     juce::var getTunerSettings() const;
 
+    // The preset browser; the answers are JSON text (editor/PresetJson.h). listPresets reads the
+    // user folder again, so files copied in from outside appear. Entry numbers are those of the
+    // last list. What plays, and its "modified" mark, also reach the page by themselves:
+    // pushStateChanges calls window.updateCurrentPreset with getCurrentPreset's object whenever
+    // the name, kind or mark changes, whoever changed it (the page, the host, a restore).
+    juce::var listPresets();
+    juce::var loadPresetEntry (const juce::Array<juce::var>& arguments);
+    juce::var getCurrentPreset() const;
+    juce::var savePreset();
+    juce::var savePresetAs (const juce::Array<juce::var>& arguments);
+    juce::var renamePreset (const juce::Array<juce::var>& arguments);
+    juce::var deletePreset (const juce::Array<juce::var>& arguments);
+
     // What the file dialogs do with the user's choice; an empty choice means cancelled.
     void savePresetChosen (const juce::File& chosen);
     void loadPresetChosen (const juce::File& chosen);

@@ -134,6 +134,11 @@ juce::String updatePatchbay (const RoutingMatrix::Cells& connections, int inputD
     return guardedCall ("updatePatchbay", connectionList (connections) + ", " + juce::String (inputDestination));
 }
 
+juce::String updateCurrentPreset (const juce::String& currentPresetJson)
+{
+    return guardedCall ("updateCurrentPreset", currentPresetJson);
+}
+
 juce::String onPresetLoaded (const juce::String& presetName)
 {
     return guardedCall ("onPresetLoaded", javascriptStringLiteral (presetName));

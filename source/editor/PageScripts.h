@@ -18,6 +18,8 @@ juce::String updateAutogainStatus (int status);
 juce::String updateIRStatus (bool loaded, const juce::String& fileName);
 // The whole patch: every connection as [source, destination] and the guitar's input destination.
 juce::String updatePatchbay (const RoutingMatrix::Cells& connections, int inputDestination);
+// What plays: the JSON object text of the bridge's getCurrentPreset answer.
+juce::String updateCurrentPreset (const juce::String& currentPresetJson);
 juce::String onPresetLoaded (const juce::String& presetName);
 juce::String onPresetSaved (const juce::String& presetName);
 // The tuner's reading as TunerReading writes it, or null; the gate's LED, lit while it is closed.

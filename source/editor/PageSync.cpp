@@ -1,6 +1,7 @@
 #include "editor/PageSync.h"
 
 #include "editor/PageScripts.h"
+#include "editor/PresetJson.h"
 #include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
 #include "processor/TubolixAudioProcessor.h"
@@ -12,6 +13,7 @@ PageSync::PageSync (TubolixAudioProcessor& processorToWatch)
     , inputDestination (rawParameter (processorToWatch.getParameters(), Parameters::inputDest))
     , shownPatch (currentPatch())
     , shownCabinet (currentCabinet())
+    , shownPreset (playingPreset())
 {
 }
 
@@ -31,6 +33,12 @@ juce::StringArray PageSync::changes()
         shownCabinet = std::move (cabinet);
     }
 
+    if (auto preset = playingPreset(); preset != shownPreset)
+    {
+        scripts.add (PageScripts::updateCurrentPreset (PresetJson::current (processor.getPresets())));
+        shownPreset = std::move (preset);
+    }
+
     return scripts;
 }
 
@@ -47,6 +55,12 @@ void PageSync::cabinetShown()
 PageSync::Patch PageSync::currentPatch() const
 {
     return { processor.getRouting().getConnections(), choiceIndex (inputDestination) };
+}
+
+PageSync::PlayingPreset PageSync::playingPreset() const
+{
+    const auto& playing = processor.getPresets().getCurrent();
+    return { (int) playing.getKind(), playing.getName(), playing.getFile().getFullPathName(), playing.isModified() };
 }
 
 PageSync::Cabinet PageSync::currentCabinet() const

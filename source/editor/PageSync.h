@@ -10,7 +10,7 @@ namespace tubolix
 {
 class TubolixAudioProcessor;
 
-// Keeps the page's patchbay and cabinet row in step with the processor. Besides the page's own
+// Keeps the page's patchbay, cabinet row and preset name in step with the processor. Besides the page's own
 // gestures, the patch and the cabinet change behind its back: a host restores a state, a preset
 // replaces the patch, a host automates the input destination. The editor's timer asks for the
 // scripts that bring the page up to date; the page's own calls say what the page already shows,
@@ -42,12 +42,24 @@ private:
         bool operator== (const Cabinet&) const = default;
     };
 
+    // What the page's header shows; the list number is looked up only when this changes.
+    struct PlayingPreset
+    {
+        int kind = 0;
+        juce::String name;
+        juce::String file;
+        bool modified = false;
+        bool operator== (const PlayingPreset&) const = default;
+    };
+
     Patch currentPatch() const;
     Cabinet currentCabinet() const;
+    PlayingPreset playingPreset() const;
 
     TubolixAudioProcessor& processor;
     const std::atomic<float>& inputDestination;
     Patch shownPatch;
     Cabinet shownCabinet;
+    PlayingPreset shownPreset;
 };
 } // namespace tubolix

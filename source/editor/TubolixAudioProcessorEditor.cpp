@@ -138,6 +138,20 @@ juce::WebBrowserComponent::Options TubolixAudioProcessorEditor::createWebViewOpt
                                  { complete (bridge.setInputDest (arguments)); })
             .withNativeFunction ("loadPreset", [this] (const Arguments& arguments, Completion complete)
                                  { complete (bridge.loadPreset (arguments)); })
+            .withNativeFunction ("listPresets",
+                                 [this] (const Arguments&, Completion complete) { complete (bridge.listPresets()); })
+            .withNativeFunction ("loadPresetEntry", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.loadPresetEntry (arguments)); })
+            .withNativeFunction ("getCurrentPreset", [this] (const Arguments&, Completion complete)
+                                 { complete (bridge.getCurrentPreset()); })
+            .withNativeFunction ("savePreset",
+                                 [this] (const Arguments&, Completion complete) { complete (bridge.savePreset()); })
+            .withNativeFunction ("savePresetAs", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.savePresetAs (arguments)); })
+            .withNativeFunction ("renamePreset", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.renamePreset (arguments)); })
+            .withNativeFunction ("deletePreset", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.deletePreset (arguments)); })
             .withNativeFunction ("showSavePresetDialog",
                                  [this] (const Arguments&, Completion complete) { complete (showSavePresetDialog()); })
             .withNativeFunction ("showLoadPresetDialog",

@@ -18,6 +18,12 @@ juce::Array<juce::var> args (std::initializer_list<juce::var> values)
     return juce::Array<juce::var> (values);
 }
 
+juce::String currentPreset (const char* json)
+{
+    return juce::String ("if (typeof window.updateCurrentPreset === 'function') { window.updateCurrentPreset(") + json
+           + "); }";
+}
+
 class NativeBridgeFixture : public testing::Test
 {
 protected:
@@ -269,19 +275,23 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
             "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }" } },
         { "a factory preset replaces the patch",
           [&] { processor.getPresets().applyFactoryPreset (5); },
-          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([[2,5],[4,7]], 0); }" } },
+          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([[2,5],[4,7]], 0); }",
+            currentPreset (R"({"name":"Node Chaos","kind":"factory","index":5,"modified":false})") } },
         { "the page loads a factory preset",
           [&] { bridge.loadPreset (args ({ 6 })); },
-          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 2); }" } },
+          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 2); }",
+            currentPreset (R"({"name":"Plexi-like","kind":"factory","index":6,"modified":false})") } },
         { "a host automates the input destination",
           [&] { setPlain (Parameters::inputDest, 11.0f); },
-          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 11); }" } },
+          { "if (typeof window.updatePatchbay === 'function') { window.updatePatchbay([], 11); }",
+            currentPreset (R"({"name":"Plexi-like","kind":"factory","index":6,"modified":true})") } },
         { "the cabinet comes back without the page",
           [&] { processor.getCabinet().loadDefaultImpulseResponse(); },
           { "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(true, '4 x 12 Cabinet'); }" } },
         { "a host restores a state whose response cannot come back",
           [&] { processor.setStateInformation (cabinetGone.getData(), (int) cabinetGone.getSize()); },
-          { "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }" } },
+          { "if (typeof window.updateIRStatus === 'function') { window.updateIRStatus(false, ''); }",
+            currentPreset (R"({"name":"\u2014","kind":"none","index":-1,"modified":false})") } },
     };
 
     bridge.pushStateChanges();
