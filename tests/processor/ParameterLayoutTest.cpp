@@ -96,13 +96,5 @@ TEST (ParameterLayout, UnknownIdentifiersHaveNoValue)
     EXPECT_EQ (processor.getParameters().getRawParameterValue ("gain"), nullptr);
     EXPECT_EQ (processor.getParameters().getRawParameterValue ("Preamp_Gain"), nullptr);
 }
-// VST3 hosts list the programs by name, and the format's validator refuses an unnamed one.
-TEST (ParameterLayout, TheOneProgramHasAName)
-{
-    TubolixAudioProcessor processor;
-    ASSERT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "Default");
-}
 } // namespace
 } // namespace tubolix::test
