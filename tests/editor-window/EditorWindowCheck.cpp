@@ -340,8 +340,10 @@ private:
                                         "setInputDest",     "setRouting",           "setWindowSize",
                                         "showLoadIRDialog", "showLoadPresetDialog", "showSavePresetDialog",
                                         "getTunerReading",  "getTunerSettings",     "setMuteWhileTuning",
-                                        "setTunerOpen",     "setTunerReference" });
-        require (functions == expected, "the twenty native functions, got " + functions.joinIntoString (","));
+                                        "setTunerOpen",     "setTunerReference",    "listPresets",
+                                        "loadPresetEntry",  "getCurrentPreset",     "savePreset",
+                                        "savePresetAs",     "renamePreset",         "deletePreset" });
+        require (functions == expected, "the 27 native functions, got " + functions.joinIntoString (","));
         return true;
     }
 

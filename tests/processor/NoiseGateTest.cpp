@@ -239,8 +239,9 @@ TEST (NoiseGateInTheChain, AStateFromBeforeTheGateSwitchesItOffAndPlaysAsItDid)
     auto document = documentOf (writer);
     for (const auto* gateParameter : { &Parameters::gateThreshold, &Parameters::gateRelease })
         document->removeChildElement (document->getChildByAttribute ("id", gateParameter->id), true);
-    if (auto* tuner = document->getChildByName ("Tuner"))
-        document->removeChildElement (tuner, true);
+    for (const auto* laterElement : { "Tuner", "CurrentPreset" })
+        if (auto* element = document->getChildByName (laterElement))
+            document->removeChildElement (element, true);
     ASSERT_EQ (document->getNumChildElements(), 22); // the twenty parameters, the routing and the cabinet
     juce::MemoryBlock oldState;
     juce::AudioProcessor::copyXmlToBinary (*document, oldState);

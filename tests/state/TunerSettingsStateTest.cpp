@@ -25,7 +25,7 @@ TEST (TunerSettingsState, TheReferenceAndTheMuteSwitchSurviveTheHostsState)
     const auto document = documentOf (source);
     const auto* tuner = document->getChildByName ("Tuner");
     ASSERT_NE (tuner, nullptr);
-    EXPECT_EQ (document->getChildElement (document->getNumChildElements() - 1), tuner);
+    EXPECT_EQ (document->getChildElement (document->getNumChildElements() - 2), tuner); // before "CurrentPreset"
     EXPECT_EQ (tuner->getStringAttribute ("referenceHz"), "432.0");
     EXPECT_EQ (tuner->getStringAttribute ("muteWhileTuning"), "1");
 
