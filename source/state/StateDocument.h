@@ -2,8 +2,8 @@
 
 #include "circuit/RoutingMatrix.h"
 #include "state/CabinetImpulseResponse.h"
-#include "state/TunerSettings.h"
 #include "state/CurrentPreset.h"
+#include "state/TunerSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
