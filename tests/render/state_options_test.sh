@@ -47,7 +47,8 @@ near() { python3 -c "import sys; sys.exit(0 if abs(float('$1') - float('$2')) < 
 below() { python3 -c "import sys; sys.exit(0 if float('$1') < float('$2') else 1)"; }
 above() { python3 -c "import sys; sys.exit(0 if float('$1') > float('$2') else 1)"; }
 
-# What a state block or preset file holds, as lines "tag attr=value ...", for grep.
+# What a state block or preset file holds, as lines "tag attr=value ...", for grep. The playing
+# preset's copy of what it set (inside "CurrentPreset") is not the sound, and is left out.
 describe() { # file
     python3 - "$1" <<'PY'
 import struct, sys, xml.etree.ElementTree as ET
@@ -58,8 +59,8 @@ if data[:4] == b'\x56\x43\x32\x21':
     data = data[8:8 + length]
 root = ET.fromstring(data.split(b'?>', 1)[1])
 print(root.tag, ' '.join('%s=%s' % kv for kv in root.attrib.items()))
-for element in root.iter():
-    if element is not root:
+for child in root:
+    for element in [child] if child.tag == 'CurrentPreset' else child.iter():
         print(element.tag, ' '.join('%s=%s' % kv for kv in element.attrib.items()))
 PY
 }
