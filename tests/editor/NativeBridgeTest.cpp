@@ -384,11 +384,14 @@ TEST_F (DialogFixture, ASavedPresetLoadsBackAndTellsThePage)
     EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.onPresetLoaded === 'function') { "
                                           "window.onPresetLoaded('Mike\\'s Lead'); }"));
 
-    // the file replaced the patch, which the page hears on the next tick
+    // the file replaced the patch and became what plays, which the page hears on the next tick
     pushed.clear();
     bridge.pushStateChanges();
-    EXPECT_EQ (pushed, juce::StringArray ("if (typeof window.updatePatchbay === 'function') { "
-                                          "window.updatePatchbay([[10,3]], 0); }"));
+    ASSERT_EQ (pushed.size(), 2) << pushed.joinIntoString (" | ");
+    EXPECT_EQ (pushed[0], "if (typeof window.updatePatchbay === 'function') { "
+                          "window.updatePatchbay([[10,3]], 0); }");
+    EXPECT_TRUE (pushed[1].contains ("window.updateCurrentPreset({\"name\":\"Mike's Lead\",\"kind\":\"user\""))
+        << pushed[1];
 }
 
 TEST_F (DialogFixture, LoadingWhatIsNoPresetChangesNothing)
