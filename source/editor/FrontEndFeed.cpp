@@ -10,6 +10,12 @@ FrontEndFeed::FrontEndFeed (TubolixAudioProcessor& processorToRead)
 {
 }
 
+void FrontEndFeed::resendEverything()
+{
+    gateClosedShown.reset();
+    tunerShown.reset();
+}
+
 juce::StringArray FrontEndFeed::nextTick()
 {
     juce::StringArray scripts;

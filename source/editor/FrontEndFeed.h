@@ -20,6 +20,10 @@ public:
     // The scripts of the next tick, in the order the page is to receive them.
     juce::StringArray nextTick();
 
+    // Forgets what the page was told: a page that has just loaded, or comes back into sight after
+    // being sent nothing, gets the LED and the settings on the next tick.
+    void resendEverything();
+
     // The latest reading as the page receives it: null without a note, and while the view is closed.
     juce::var lastReading() const { return reading; }
 

@@ -85,7 +85,7 @@ void TubolixAudioProcessorEditor::timerCallback()
     // sees. Once back it is brought up to date in full, and the patch catches up by itself.
     if (! isOnScreen (*this))
     {
-        meterFeed.resendEverything();
+        resendEverything();
         return;
     }
 
@@ -93,6 +93,12 @@ void TubolixAudioProcessorEditor::timerCallback()
     for (const auto& script : frontEndFeed.nextTick())
         pushScript (script);
     bridge.pushStateChanges();
+}
+
+void TubolixAudioProcessorEditor::resendEverything()
+{
+    meterFeed.resendEverything();
+    frontEndFeed.resendEverything();
 }
 
 void TubolixAudioProcessorEditor::parentHierarchyChanged()
@@ -106,7 +112,7 @@ void TubolixAudioProcessorEditor::parentHierarchyChanged()
 
 void TubolixAudioProcessorEditor::createWebView()
 {
-    webView = std::make_unique<PageBrowser> (createWebViewOptions(), [this] { meterFeed.resendEverything(); });
+    webView = std::make_unique<PageBrowser> (createWebViewOptions(), [this] { resendEverything(); });
     attachments = std::make_unique<ParameterAttachments> (tubolixProcessor.getParameters(), relays);
     addAndMakeVisible (*webView);
     webView->setBounds (getLocalBounds());

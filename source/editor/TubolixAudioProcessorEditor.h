@@ -38,6 +38,9 @@ public:
 
 private:
     void timerCallback() override;
+    // The next tick brings the page up to date in full: meters, readouts, the gate's LED and the
+    // tuner's settings.
+    void resendEverything();
     void parentHierarchyChanged() override;
 
     void createWebView();

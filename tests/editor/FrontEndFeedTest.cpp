@@ -67,6 +67,18 @@ TEST_F (FrontEndFixture, TheGateLedAndTheTunerSettingsGoOutWhenTheyChange)
     EXPECT_EQ (bridge.getTunerSettings(), juce::var (R"({"referenceHz":432.5,"muteWhileTuning":true,"open":false})"));
 }
 
+// A page that has just loaded, or comes back into sight, missed whatever went out before.
+TEST_F (FrontEndFixture, AfterResendingEverythingTheNextTickTellsTheLedAndTheSettingsAgain)
+{
+    const auto everything = feed.nextTick();
+    ASSERT_EQ (everything.size(), 2);
+    EXPECT_TRUE (feed.nextTick().isEmpty());
+
+    feed.resendEverything();
+    EXPECT_EQ (feed.nextTick(), everything);
+    EXPECT_TRUE (feed.nextTick().isEmpty());
+}
+
 TEST_F (FrontEndFixture, WhileTheViewIsOpenEveryTickCarriesTheReading)
 {
     EXPECT_EQ (bridge.setTunerOpen (args ({ true })), juce::var (true));
