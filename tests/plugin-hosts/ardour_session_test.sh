@@ -63,6 +63,21 @@ at_most() {
     awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == a + 0 && a <= b) }'
 }
 
+# export_session DIR WAV LOG: the session exported with ardour7-export. Ardour 7.3 now and then
+# deadlocks as an export starts on a busy machine (its main thread waits for the butler thread,
+# which waits in butler_transport_work; no plug-in code runs on any thread), so an export that has
+# not finished within a minute (ten seconds is usual) is ended and tried once more.
+export_session() {
+    local dir=$1 wav=$2 log=$3 attempt
+    for attempt in 1 2; do
+        rm -f "$wav"
+        timeout 60 ardour7-export -b float -o "$wav" "$dir" session >"$log" 2>&1 && [ -s "$wav" ] && return 0
+        echo "ardour7-export did not finish (attempt $attempt); its log ends:"
+        tail -n 3 "$log"
+    done
+    return 1
+}
+
 compare() {
     python3 "$here/compare_exports.py" diff "$@" | sed -n 's/^max_diff=\([^ ]*\).*/\1/p'
 }
@@ -77,13 +92,13 @@ run_format() {
     check "$format: the controls show the values set" reads_back "$log-build.log" "$settings"
     check "$format: the untouched controls show the plug-in's defaults" reads_back "$log-build.log" "$defaults"
 
-    timeout 150 ardour7-export -b float -o "$log-export1.wav" "$dir" session >"$log-export1.log" 2>&1
-    check "$format: ardour7-export exports the session" test -s "$log-export1.wav"
+    check "$format: ardour7-export exports the session" export_session "$dir" "$log-export1.wav" "$log-export1.log"
 
     timeout 150 ardour7-lua "$here/ardour_session.lua" read "$dir" session "$format" >"$log-read.log" 2>&1
     check "$format: after reopening, the controls show the values set" reads_back "$log-read.log" "$settings"
     check "$format: after reopening, the untouched controls show the defaults" reads_back "$log-read.log" "$defaults"
-    timeout 150 ardour7-export -b float -o "$log-export2.wav" "$dir" session >"$log-export2.log" 2>&1
+    check "$format: ardour7-export exports the reopened session" \
+        export_session "$dir" "$log-export2.wav" "$log-export2.log"
     [ -s "$log-export1.wav" ] && [ -s "$log-export2.wav" ] || return
     local latency rerun level
     latency=$(awk '/^latency / { print $2 }' "$log-read.log")
