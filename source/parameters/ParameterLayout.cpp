@@ -1,6 +1,7 @@
 #include "parameters/ParameterLayout.h"
 
 #include "parameters/ParameterTable.h"
+#include "parameters/PlainValueParameters.h"
 
 namespace tubolix
 {
@@ -36,15 +37,15 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec
     switch (spec.kind)
     {
         case ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f);
+            return std::make_unique<PlainBoolParameter> (id, spec.name, spec.defaultValue > 0.5f);
         case ParameterKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (
+            return std::make_unique<PlainChoiceParameter> (
                 id, spec.name, juce::StringArray (spec.choices.data(), (int) spec.choices.size()),
                 (int) spec.defaultValue);
         case ParameterKind::number:
             break;
     }
-    return std::make_unique<juce::AudioParameterFloat> (
+    return std::make_unique<PlainFloatParameter> (
         id, spec.name, juce::NormalisableRange<float> { spec.minimum, spec.maximum, spec.step }, spec.defaultValue,
         numberAttributes (spec));
 }

@@ -138,5 +138,14 @@ constexpr const ParameterSpec* find (std::string_view id) noexcept
             return spec;
     return nullptr;
 }
+
+// The entry's place in the table (the order hosts list them), or -1 for one not in it.
+constexpr int indexOf (const ParameterSpec& spec) noexcept
+{
+    for (size_t index = 0; index < all.size(); ++index)
+        if (all[index] == &spec)
+            return (int) index;
+    return -1;
+}
 } // namespace Parameters
 } // namespace tubolix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/ParameterTable.h"
+#include "parameters/PlainValueParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,14 +18,15 @@ inline juce::RangedAudioParameter& parameterOf (juce::AudioProcessorValueTreeSta
     return *parameter;
 }
 
-// Looks a parameter's raw value up once, so that no reader searches by identifier while audio
-// runs.
+// Looks a parameter's plain value up once, so that no reader searches by identifier while audio
+// runs. It is the parameter's own value: it moves the moment anyone sets the parameter, a MIDI
+// controller on the audio thread included.
 inline const std::atomic<float>& rawParameter (juce::AudioProcessorValueTreeState& parameters,
                                                const ParameterSpec& spec)
 {
-    auto* raw = parameters.getRawParameterValue (spec.id);
-    jassert (raw != nullptr);
-    return *raw;
+    auto* source = dynamic_cast<PlainValueSource*> (parameters.getParameter (spec.id));
+    jassert (source != nullptr);
+    return source->plainValue();
 }
 
 // Sets a plain value (a number in its unit, a choice's index, a toggle's 0 or 1) through the
