@@ -1,5 +1,6 @@
 #include "state/StateDocument.h"
 
+#include "parameters/ParameterTable.h"
 #include "state/DocumentValues.h"
 #include "state/FileChecks.h"
 #include "state/XmlSafety.h"
@@ -16,6 +17,8 @@ namespace tubolix
 namespace
 {
 constexpr auto kTunerTag = "Tuner";
+constexpr auto kMidiBindingsTag = "MidiBindings";
+constexpr auto kBindingTag = "Binding";
 constexpr auto kPresetVersion = "1.0";
 // Preset files name the release that wrote them; readers never look at it.
 constexpr auto kPluginVersion = kVersionString;
@@ -70,12 +73,13 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeIn
 
 StateDocument::StateDocument (juce::AudioProcessorValueTreeState& parametersToUse, RoutingMatrix& routingToUse,
                               CabinetImpulseResponse& cabinetToUse, TunerSettings& tunerToUse,
-                              CurrentPreset& currentPresetToUse)
+                              CurrentPreset& currentPresetToUse, MidiBindings& midiBindingsToUse)
     : parameters (parametersToUse)
     , routing (routingToUse)
     , cabinet (cabinetToUse)
     , tuner (tunerToUse)
     , currentPreset (currentPresetToUse)
+    , midiBindings (midiBindingsToUse)
 {
 }
 
@@ -86,6 +90,7 @@ void StateDocument::writeState (juce::MemoryBlock& destination)
     appendImpulseResponse (*document);
     appendTuner (*document);
     currentPreset.writeTo (*document);
+    appendMidiBindings (*document);
     juce::AudioProcessor::copyXmlToBinary (*document, destination);
 }
 
@@ -151,6 +156,22 @@ void StateDocument::appendTuner (juce::XmlElement& root) const
     tunerElement->setAttribute ("muteWhileTuning", tuner.getMuteWhileTuning() ? 1 : 0);
 }
 
+void StateDocument::appendMidiBindings (juce::XmlElement& root) const
+{
+    // Without bindings the document stays exactly what earlier versions wrote.
+    const auto bindings = midiBindings.list();
+    if (bindings.empty())
+        return;
+
+    auto* bindingsElement = root.createNewChildElement (kMidiBindingsTag);
+    for (const auto& binding : bindings)
+    {
+        auto* element = bindingsElement->createNewChildElement (kBindingTag);
+        element->setAttribute ("cc", binding.controller);
+        element->setAttribute ("parameter", Parameters::all[(size_t) binding.parameterIndex]->id);
+    }
+}
+
 //==============================================================================
 bool StateDocument::restoreState (const void* data, int sizeInBytes)
 {
@@ -168,18 +189,20 @@ bool StateDocument::restoreState (const void* data, int sizeInBytes)
     restoreImpulseResponse (firstChildNamed (*document, kIRLoaderTag));
     restoreTuner (firstChildNamed (*document, kTunerTag));
     currentPreset.restoreFrom (firstChildNamed (*document, CurrentPreset::kStateTag));
+    restoreMidiBindings (firstChildNamed (*document, kMidiBindingsTag));
     return true;
 }
 
 void StateDocument::replaceParameters (const juce::XmlElement& document)
 {
-    // The routing, the impulse response, the tuner and the preset's name never enter the parameter tree.
+    // The routing, the impulse response, the tuner, the preset's name and the bindings never enter
+    // the parameter tree.
     juce::XmlElement treeDocument (document);
     for (auto* child = treeDocument.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
         if (isNamed (*child, kRoutingTag) || isNamed (*child, kIRLoaderTag) || isNamed (*child, kTunerTag)
-            || isNamed (*child, CurrentPreset::kStateTag))
+            || isNamed (*child, CurrentPreset::kStateTag) || isNamed (*child, kMidiBindingsTag))
             treeDocument.removeChildElement (child, true);
         child = next;
     }
@@ -252,5 +275,25 @@ void StateDocument::restoreTuner (const juce::XmlElement* tunerElement)
     if (const auto reference = parameterValueIn (tunerElement->getStringAttribute ("referenceHz")))
         tuner.setReferenceHz ((float) *reference);
     tuner.setMuteWhileTuning (readInteger (*tunerElement, "muteWhileTuning", 0) != 0);
+}
+
+void StateDocument::restoreMidiBindings (const juce::XmlElement* bindingsElement)
+{
+    std::vector<MidiBindings::Binding> bindings;
+    if (bindingsElement != nullptr)
+    {
+        // A binding naming an unknown parameter or a controller that moves none is skipped.
+        for (const auto* element : bindingsElement->getChildIterator())
+        {
+            if (! isNamed (*element, kBindingTag))
+                continue;
+            const auto controller = readInteger (*element, "cc", -1);
+            const auto* spec = Parameters::find (element->getStringAttribute ("parameter").toStdString());
+            if (spec == nullptr || ! MidiBindings::isLearnable (controller))
+                continue;
+            bindings.push_back ({ controller, Parameters::indexOf (*spec) });
+        }
+    }
+    midiBindings.replace (bindings);
 }
 } // namespace tubolix
