@@ -5,6 +5,7 @@
 #include "parameters/ParameterLayout.h"
 #include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
+#include "state/PreparedProgram.h"
 
 #include <functional>
 
@@ -31,6 +32,10 @@ TubolixAudioProcessor::TubolixAudioProcessor()
     , oversampling (rawParameter (parameters, Parameters::oversampling))
 {
     cabinet.loadDefaultImpulseResponse();
+    std::vector<PreparedProgram> programs;
+    for (const auto& preset : presets.getFactoryPresets())
+        programs.push_back (prepareProgram (preset, parameters));
+    midiControl.getPrograms().replace (std::move (programs));
     latencyWatch.startTimer (kLatencyWatchIntervalMs);
 }
 
@@ -74,6 +79,7 @@ void TubolixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     outputMute.prepare (sampleRate);
     cabinet.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
     oversampledCircuit.prepare (sampleRate, samplesPerBlock, choiceIndex (oversampling));
+    midiControl.prepare (sampleRate);
     bypassDelay.prepare (oversampledCircuit.latencyOf (OversampledCircuit::kNumChoices - 1));
     setLatencySamples (oversampledCircuit.latencyOf (oversampledCircuit.getActiveChoice()));
 }
@@ -125,10 +131,10 @@ void TubolixAudioProcessor::releaseResources()
         tap.setSize (0, 0);
 }
 
-void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    const auto numSamples = buffer.getNumSamples();
+    midiControl.beginBlock();
 
     const auto bypassed = isOn (bypass);
     if (bypassed)
@@ -136,6 +142,7 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // Nothing has room for a block before prepareToPlay: silence rather than allocate here.
     if (preparedBlockSize == 0)
     {
+        handleMidiAtOnce (midi);
         if (! bypassed)
             buffer.clear();
         return;
@@ -144,15 +151,65 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto inputChannels = juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
     if (bypassed)
     {
+        // The dry signal plays whatever the program: a change sounds once bypass is off.
+        handleMidiAtOnce (midi);
         bypassDelay.delay (buffer, inputChannels, oversampledCircuit.latencyOf (choiceIndex (oversampling)));
         outputMute.process (buffer, tuningMuted());
         return;
     }
+
+    playWithMidi (buffer, midi, inputChannels);
+    readouts.update (valueOf (variacVoltage), valueOf (biasAdjust));
+}
+
+void TubolixAudioProcessor::handleMidiAtOnce (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto event : midi)
+        midiControl.handle (event.data, event.numBytes, true);
+}
+
+void TubolixAudioProcessor::playWithMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                          int inputChannels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    auto& fade = midiControl.getFade();
+    auto event = midi.cbegin();
+    const auto positionOf = [numSamples] (const juce::MidiMessageMetadata& metadata)
+    { return juce::jlimit (0, numSamples, metadata.samplePosition); };
+
+    for (int start = 0;;)
+    {
+        for (; event != midi.cend() && positionOf (*event) <= start; ++event)
+            midiControl.handle ((*event).data, (*event).numBytes, false);
+        if (fade.isSwitchDue())
+            midiControl.switchTo (fade.takeSwitch());
+        if (start >= numSamples)
+            break;
+
+        auto end = start + juce::jmin (numSamples - start, fade.samplesUntilSwitch());
+        for (auto next = event; next != midi.cend() && positionOf (*next) < end; ++next)
+            if (MidiControl::isActionable ((*next).data, (*next).numBytes))
+            {
+                end = positionOf (*next);
+                break;
+            }
+
+        juce::AudioBuffer<float> segment (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                          end - start);
+        playSegment (segment, inputChannels);
+        fade.apply (segment, end - start);
+        start = end;
+    }
+}
+
+void TubolixAudioProcessor::playSegment (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
     const auto tappedNodes = nodesOnEnabledBuses (buffer);
     clearChannelsPastInputs (buffer, tappedNodes);
     bypassDelay.remember (buffer, inputChannels);
 
-    // Every step of the block plays the controls as they were when it started.
+    // Every step of the segment plays the controls as they were when it started.
     if (const auto settings = circuitControls.read(); settings != playingCircuit.getSettings())
         playingCircuit = AmpCircuit (settings);
     const auto gateThresholdDb = valueOf (gateThreshold);
@@ -182,8 +239,6 @@ void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                             juce::jmin (preparedBlockSize, numSamples - start));
             processPiece (piece, controls);
         }
-
-    readouts.update (valueOf (variacVoltage), valueOf (biasAdjust));
 }
 
 void TubolixAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, const BlockControls& controls) noexcept
@@ -310,6 +365,8 @@ void TubolixAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool TubolixAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
+    // The tree learns of MIDI's values first, so that the state's own values replace them.
+    midiControl.publishChanges();
     const auto restored = stateDocument.restoreState (data, sizeInBytes);
     reportLatency();
     return restored;

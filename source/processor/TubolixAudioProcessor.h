@@ -8,6 +8,7 @@
 #include "processor/Autogain.h"
 #include "processor/BypassDelay.h"
 #include "processor/LevelMeter.h"
+#include "processor/MidiControl.h"
 #include "processor/NoiseGate.h"
 #include "processor/OutputMute.h"
 #include "processor/SpectrumAnalyser.h"
@@ -15,6 +16,7 @@
 #include "processor/Tuner.h"
 #include "state/CabinetImpulseResponse.h"
 #include "state/CurrentPreset.h"
+#include "state/MidiBindings.h"
 #include "state/Presets.h"
 #include "state/StateDocument.h"
 #include "state/TunerSettings.h"
@@ -36,7 +38,8 @@ public:
     using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
+    // Program Change and bound controllers; see MidiControl.
+    bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
 
     // The editor comes with the plug-in that wraps this processor.
@@ -62,6 +65,9 @@ public:
     const CabinetImpulseResponse& getCabinet() const noexcept { return cabinet; }
     Presets& getPresets() noexcept { return presets; }
     const Presets& getPresets() const noexcept { return presets; }
+    // Which controller moves which parameter (any thread), and what MIDI has done (message thread).
+    MidiBindings& getMidiBindings() noexcept { return midiBindings; }
+    MidiControl& getMidiControl() noexcept { return midiControl; }
 
     // The tuner: its input's reader side (not the audio thread) and the player's settings (any thread).
     Tuner& getTuner() noexcept { return tuner; }
@@ -117,6 +123,10 @@ private:
     // The bus layout changes only while no block runs; the map spares each block JUCE's look-ups.
     void processorLayoutsChanged() override;
     void mapNodeBuses();
+    void handleMidiAtOnce (const juce::MidiBuffer& midi) noexcept;
+    // Plays the block in segments that end where a MIDI message acts or a program change is due.
+    void playWithMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int inputChannels) noexcept;
+    void playSegment (juce::AudioBuffer<float>& segment, int inputChannels) noexcept;
     void processPiece (juce::AudioBuffer<float>& buffer, const BlockControls& controls) noexcept;
     void applyTrim (juce::AudioBuffer<float>& buffer, int numChannels, float decibels) noexcept;
     bool nodeBusTakesTap (int node, const juce::AudioBuffer<float>& buffer) const noexcept;
@@ -153,7 +163,9 @@ private:
     SupplyReadouts readouts;
     CabinetImpulseResponse cabinet;
     CurrentPreset currentPreset { parameters, routing };
-    StateDocument stateDocument { parameters, routing, cabinet, tunerSettings, currentPreset };
+    MidiBindings midiBindings;
+    MidiControl midiControl { parameters, routing, midiBindings };
+    StateDocument stateDocument { parameters, routing, cabinet, tunerSettings, currentPreset, midiBindings };
     Presets presets { stateDocument, currentPreset, parameters, routing, [this] { presetApplied(); } };
 
     const std::atomic<float>& bypass;
