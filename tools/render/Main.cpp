@@ -1,4 +1,5 @@
 #include "InputSignal.h"
+#include "MidiInput.h"
 #include "ParameterListing.h"
 #include "ParameterSettings.h"
 #include "PresetListing.h"
@@ -62,6 +63,10 @@ int run (const juce::StringArray& arguments)
     if (const auto problem = checkFactoryPreset (processor, options); problem.isNotEmpty())
         return fail (kUsageError, problem);
 
+    MidiInput midiInput;
+    if (juce::String problem; options.midiFile.has_value() && ! midiInput.read (*options.midiFile, problem))
+        return fail (kUsageError, problem);
+
     std::unique_ptr<InputSignal> input;
     if (options.input.has_value())
     {
@@ -92,8 +97,8 @@ int run (const juce::StringArray& arguments)
     processor.getTuner().setListening (options.report);
     RenderStatistics statistics (input->getSampleRate());
     DisplayReadings readings;
-    if (const auto problem =
-            renderToFile (processor, *input, options, statistics, [&] { readings = DisplayReadings::of (processor); });
+    if (const auto problem = renderToFile (processor, *input, midiInput, options, statistics,
+                                           [&] { readings = DisplayReadings::of (processor); });
         problem.isNotEmpty())
         return fail (kRuntimeError, problem);
 

@@ -175,6 +175,10 @@ juce::String applyOption (RenderOptions& options, const juce::String& option, co
     {
         options.stateOut = workingDirectory.getChildFile (value);
     }
+    else if (option == "--midi")
+    {
+        options.midiFile = workingDirectory.getChildFile (value);
+    }
     else
     {
         return "unknown option " + option;
@@ -251,7 +255,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         static const juce::StringArray withValue { "--input",    "--output",      "--rate",      "--set",
                                                    "--cable",    "--bus",         "--block",     "--format",
                                                    "--preset",   "--preset-file", "--ir",        "--save-preset",
-                                                   "--state-in", "--state-out",   "--preset-dir" };
+                                                   "--state-in", "--state-out",   "--preset-dir", "--midi" };
         if (! withValue.contains (option))
         {
             parsed.error = "unknown option " + option;
@@ -293,6 +297,8 @@ juce::String usageText()
            "  --state-out FILE    write the host state block before rendering\n"
            "                      (applied in order: state, preset, preset file, --set, --cable,\n"
            "                      --ir, --no-cabinet or --builtin-cabinet)\n"
+           "  --midi FILE         play a Standard MIDI File's program changes and the controllers\n"
+           "                      bound in the state at their times\n"
            "  --report            print levels, spectrum and readouts as JSON at the end\n"
            "  --list-parameters[=text|json]\n"
            "                      print every parameter (id, name, unit, range, step, default,\n"

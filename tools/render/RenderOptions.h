@@ -61,6 +61,8 @@ struct RenderOptions
     // Written once everything is applied, before rendering.
     std::optional<juce::File> savePreset;
     std::optional<juce::File> stateOut;
+    // A Standard MIDI File whose program changes and bound controllers play at their times.
+    std::optional<juce::File> midiFile;
 };
 
 struct ParsedOptions

@@ -37,8 +37,9 @@ juce::AudioBuffer<float> busView (TubolixAudioProcessor& processor, juce::AudioB
 }
 } // namespace
 
-juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input, const RenderOptions& options,
-                           RenderStatistics& statistics, const std::function<void()>& onInputRendered)
+juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input, const MidiInput& midiInput,
+                           const RenderOptions& options, RenderStatistics& statistics,
+                           const std::function<void()>& onInputRendered)
 {
     const auto sampleRate = input.getSampleRate();
     const auto totalSamples = input.getLengthInSamples();
@@ -82,6 +83,10 @@ juce::String renderToFile (TubolixAudioProcessor& processor, InputSignal& input,
                 input.read (block, position, inputLength);
             statistics.input.add (block, 0, inputLength);
 
+            // An event's time counts on the input's time line, which the processing follows sample for
+            // sample (the latency only shifts what is written).
+            midi.clear();
+            midiInput.addEventsTo (midi, position, blockLength, sampleRate);
             processor.processBlock (block, midi);
             // Every block, before the ring fills up, so that the tuner's window ends with the input.
             processor.getTuner().takeInput();
