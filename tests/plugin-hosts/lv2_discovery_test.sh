@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The LV2 bundle as an LV2 host's discovery sees it (lilv, through lv2ls and lv2info): the plug-in,
 # its stereo input, its twelve stereo outputs, a control port for each parameter with its range and
-# default, its factory presets and its UI.
+# default, the atom input that takes MIDI, its factory presets and its UI.
 #   lv2_discovery_test.sh LV2_BUNDLE PLUGIN_URI VERSION
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/host_support.sh"
@@ -33,6 +33,8 @@ check "two audio inputs, the stereo Input bus (found $inputs)" test "$inputs" -e
 check "24 audio outputs, Main, Node1 to Node10 and Cabinet in stereo (found $outputs)" test "$outputs" -eq 24
 controls=$(count_ports lv2core#ControlPort lv2core#InputPort)
 check "an atom input port for the host's messages (found $atom_inputs)" test "$atom_inputs" -eq 1
+check "the atom input takes MIDI events (program change, controllers)" \
+    grep -q 'midi:MidiEvent' "$bundle/dsp.ttl"
 check "a control input port for each of the 22 parameters, beside free-wheeling and enabled (found $controls)" \
     test "$controls" -eq 24
 
