@@ -49,9 +49,9 @@ struct NotificationCounter : juce::AudioProcessorParameter::Listener
 };
 
 // Blocks of a steady tone with the MIDI given to the block that starts at sample zero.
-struct Run
+struct TonePlayer
 {
-    Run() { harness.processor.getCabinet().clearImpulseResponse(); }
+    TonePlayer() { harness.processor.getCabinet().clearImpulseResponse(); }
 
     void play (int blocks, juce::MidiBuffer firstBlockMidi = {})
     {
@@ -167,7 +167,7 @@ TEST (MidiLearn, ARestoredStateWinsOverAControllerTheHostHasNotHeardOfYet)
 
 TEST (MidiProgramChange, SwitchesThroughAFadeWithoutAllocatingOrLocking)
 {
-    Run run;
+    TonePlayer run;
     run.play (4);
     auto& processor = run.harness.processor;
     constexpr int kAt = 100; // the fade-out ends in the next block
@@ -199,8 +199,8 @@ TEST (MidiProgramChange, PlaysWhatTheFactoryPresetPlaysOnceTheFadeIsOver)
 {
     for (const auto program : { 1, 4, 6 })
     {
-        Run byMidi;
-        Run byPreset;
+        TonePlayer byMidi;
+        TonePlayer byPreset;
         byPreset.harness.processor.getPresets().applyFactoryPreset (program);
         byMidi.play (1);
         byPreset.play (1);
@@ -225,7 +225,7 @@ TEST (MidiProgramChange, PlaysWhatTheFactoryPresetPlaysOnceTheFadeIsOver)
 
 TEST (MidiProgramChange, ProgramsOutsideTheListAndBankSelectChangeNothing)
 {
-    Run run;
+    TonePlayer run;
     run.harness.set ("preamp_gain", 2.0f);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, 1), 0); // Bank Select
@@ -240,7 +240,7 @@ TEST (MidiProgramChange, ProgramsOutsideTheListAndBankSelectChangeNothing)
 
 TEST (MidiProgramChange, ABypassedBlockSwitchesAtOnce)
 {
-    Run run;
+    TonePlayer run;
     run.harness.set ("bypass", 1.0f);
     run.play (1, programChange (5, 0));
     EXPECT_TRUE (run.harness.processor.getRouting().isConnected (2, 5));
