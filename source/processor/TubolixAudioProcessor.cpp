@@ -177,13 +177,14 @@ void TubolixAudioProcessor::playWithMidi (juce::AudioBuffer<float>& buffer, cons
     const auto positionOf = [numSamples] (const juce::MidiMessageMetadata& metadata)
     { return juce::jlimit (0, numSamples, metadata.samplePosition); };
 
-    for (int start = 0;;)
+    // An empty block still plays as one empty segment: the meters measure it as such.
+    for (int start = 0, segments = 0;; ++segments)
     {
         for (; event != midi.cend() && positionOf (*event) <= start; ++event)
             midiControl.handle ((*event).data, (*event).numBytes, false);
         if (fade.isSwitchDue())
             midiControl.switchTo (fade.takeSwitch());
-        if (start >= numSamples)
+        if (start >= numSamples && segments > 0)
             break;
 
         auto end = start + juce::jmin (numSamples - start, fade.samplesUntilSwitch());
