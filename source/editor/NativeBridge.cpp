@@ -176,6 +176,48 @@ juce::var NativeBridge::deletePreset (const juce::Array<juce::var>& arguments)
     return PresetJson::outcome (processor.getPresets().remove (integerArgument (arguments[0])));
 }
 
+int NativeBridge::parameterIndexArgument (const juce::Array<juce::var>& arguments)
+{
+    if (arguments.isEmpty() || ! arguments[0].isString())
+        return -1;
+    const auto* spec = Parameters::find (arguments[0].toString().toStdString());
+    return spec != nullptr ? Parameters::indexOf (*spec) : -1;
+}
+
+juce::var NativeBridge::startMidiLearn (const juce::Array<juce::var>& arguments)
+{
+    const auto parameterIndex = parameterIndexArgument (arguments);
+    if (parameterIndex < 0)
+        return false;
+    processor.getMidiBindings().startLearning (parameterIndex);
+    pageSync.midiBindingsShown();
+    return true;
+}
+
+juce::var NativeBridge::cancelMidiLearn()
+{
+    processor.getMidiBindings().cancelLearning();
+    pageSync.midiBindingsShown();
+    return true;
+}
+
+juce::var NativeBridge::clearMidiBinding (const juce::Array<juce::var>& arguments)
+{
+    const auto parameterIndex = parameterIndexArgument (arguments);
+    if (parameterIndex < 0)
+        return false;
+    processor.getMidiBindings().unbindParameter (parameterIndex);
+    pageSync.midiBindingsShown();
+    return true;
+}
+
+juce::var NativeBridge::getMidiBindings()
+{
+    // What the page asked for is what it shows: no push follows for the same bindings.
+    pageSync.midiBindingsShown();
+    return PageScripts::midiBindingsJson (processor.getMidiBindings());
+}
+
 void NativeBridge::savePresetChosen (const juce::File& chosen)
 {
     if (chosen == juce::File())

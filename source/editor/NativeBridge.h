@@ -48,6 +48,19 @@ public:
     juce::var renamePreset (const juce::Array<juce::var>& arguments);
     juce::var deletePreset (const juce::Array<juce::var>& arguments);
 
+    // MIDI learn. startMidiLearn (parameterId): the next Control Change that arrives, on any
+    // channel, binds its controller to that parameter (and moves it); answers false for an unknown
+    // identifier. cancelMidiLearn (): nothing waits any more. clearMidiBinding (parameterId): the
+    // parameter follows no controller; false for an unknown identifier. getMidiBindings (): the
+    // bindings as PageScripts::midiBindingsJson writes them, as a JSON string. Whenever the bindings
+    // change otherwise (learned on the audio thread, a state restored) the page receives
+    // onMidiBindingsChanged with the same object; after a MIDI Program Change it receives
+    // onMidiProgramChange (index, name).
+    juce::var startMidiLearn (const juce::Array<juce::var>& arguments);
+    juce::var cancelMidiLearn();
+    juce::var clearMidiBinding (const juce::Array<juce::var>& arguments);
+    juce::var getMidiBindings();
+
     // What the file dialogs do with the user's choice; an empty choice means cancelled.
     void savePresetChosen (const juce::File& chosen);
     void loadPresetChosen (const juce::File& chosen);
@@ -58,6 +71,8 @@ public:
 
 private:
     void pushIRStatus();
+    // The parameter's place in the table, or -1 when the argument names none.
+    static int parameterIndexArgument (const juce::Array<juce::var>& arguments);
 
     TubolixAudioProcessor& processor;
     ScriptSink pushScript;

@@ -1,5 +1,7 @@
 #include "editor/PageScripts.h"
 
+#include "parameters/ParameterTable.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -172,6 +174,30 @@ juce::String tunerSettings (float referenceHz, bool muteWhileTuning, bool open)
 {
     return "{\"referenceHz\":" + sixSignificant (referenceHz) + ",\"muteWhileTuning\":"
            + (muteWhileTuning ? "true" : "false") + ",\"open\":" + (open ? "true" : "false") + "}";
+}
+
+juce::String onMidiBindingsChanged (const MidiBindings& bindings)
+{
+    return guardedCall ("onMidiBindingsChanged", midiBindingsJson (bindings));
+}
+
+juce::String onMidiProgramChange (int program, const juce::String& programName)
+{
+    return guardedCall ("onMidiProgramChange", juce::String (program) + ", " + javascriptStringLiteral (programName));
+}
+
+juce::String midiBindingsJson (const MidiBindings& bindings)
+{
+    const auto learning = bindings.learningParameter();
+    juce::String json = "{\"learning\":";
+    json << (learning == MidiBindings::kNone ? juce::String ("null")
+                                             : "\"" + juce::String (Parameters::all[(size_t) learning]->id) + "\"");
+    json << ",\"bindings\":{";
+    juce::StringArray entries;
+    for (const auto& binding : bindings.list())
+        entries.add ("\"" + juce::String (Parameters::all[(size_t) binding.parameterIndex]->id)
+                     + "\":" + juce::String (binding.controller));
+    return json + entries.joinIntoString (",") + "}}";
 }
 
 juce::String connectionList (const RoutingMatrix::Cells& connections)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circuit/RoutingMatrix.h"
+#include "state/MidiBindings.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,6 +31,16 @@ juce::String updateTunerSettings (float referenceHz, bool muteWhileTuning, bool 
 
 // {"referenceHz":440,"muteWhileTuning":false,"open":false}
 juce::String tunerSettings (float referenceHz, bool muteWhileTuning, bool open);
+
+// The MIDI bindings as midiBindingsJson gives them, whenever they change (a controller was learned,
+// a binding removed, a state restored).
+juce::String onMidiBindingsChanged (const MidiBindings& bindings);
+// A Program Change switched to this entry of the preset list.
+juce::String onMidiProgramChange (int program, const juce::String& programName);
+
+// The bindings as JSON: {"learning":"bass","bindings":{"master_volume":7}}, with "learning" null
+// while no parameter waits for a controller; parameters by identifier, controllers by number.
+juce::String midiBindingsJson (const MidiBindings& bindings);
 
 // The set connections as a JSON array of [source, destination] pairs, sources ascending and
 // within a source destinations ascending: "[[0,1],[10,3]]", or "[]".

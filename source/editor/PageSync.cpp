@@ -14,6 +14,8 @@ PageSync::PageSync (TubolixAudioProcessor& processorToWatch)
     , shownPatch (currentPatch())
     , shownCabinet (currentCabinet())
     , shownPreset (playingPreset())
+    , shownBindings (currentBindings())
+    , shownProgramSwitches (processorToWatch.getMidiControl().programSwitchCount())
 {
 }
 
@@ -39,12 +41,31 @@ juce::StringArray PageSync::changes()
         shownPreset = std::move (preset);
     }
 
+    if (auto bindings = currentBindings(); bindings != shownBindings)
+    {
+        scripts.add (PageScripts::onMidiBindingsChanged (processor.getMidiBindings()));
+        shownBindings = std::move (bindings);
+    }
+
+    const auto& midi = processor.getMidiControl();
+    if (const auto switches = midi.programSwitchCount(); switches != shownProgramSwitches)
+    {
+        const auto program = midi.lastProgram();
+        scripts.add (PageScripts::onMidiProgramChange (program, midi.getPrograms().nameOf (program)));
+        shownProgramSwitches = switches;
+    }
+
     return scripts;
 }
 
 void PageSync::patchShown()
 {
     shownPatch = currentPatch();
+}
+
+void PageSync::midiBindingsShown()
+{
+    shownBindings = currentBindings();
 }
 
 void PageSync::cabinetShown()
@@ -61,6 +82,12 @@ PageSync::PlayingPreset PageSync::playingPreset() const
 {
     const auto& playing = processor.getPresets().getCurrent();
     return { (int) playing.getKind(), playing.getName(), playing.getFile().getFullPathName(), playing.isModified() };
+}
+
+PageSync::MidiBindingsView PageSync::currentBindings() const
+{
+    const auto& bindings = processor.getMidiBindings();
+    return { bindings.list(), bindings.learningParameter() };
 }
 
 PageSync::Cabinet PageSync::currentCabinet() const

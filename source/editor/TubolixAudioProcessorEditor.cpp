@@ -183,7 +183,15 @@ juce::WebBrowserComponent::Options TubolixAudioProcessorEditor::createWebViewOpt
             .withNativeFunction ("getTunerSettings", [this] (const Arguments&, Completion complete)
                                  { complete (bridge.getTunerSettings()); })
             .withNativeFunction ("getTunerReading", [this] (const Arguments&, Completion complete)
-                                 { complete (frontEndFeed.lastReading()); });
+                                 { complete (frontEndFeed.lastReading()); })
+            .withNativeFunction ("startMidiLearn", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.startMidiLearn (arguments)); })
+            .withNativeFunction ("cancelMidiLearn", [this] (const Arguments&, Completion complete)
+                                 { complete (bridge.cancelMidiLearn()); })
+            .withNativeFunction ("clearMidiBinding", [this] (const Arguments& arguments, Completion complete)
+                                 { complete (bridge.clearMidiBinding (arguments)); })
+            .withNativeFunction ("getMidiBindings", [this] (const Arguments&, Completion complete)
+                                 { complete (bridge.getMidiBindings()); });
 
     return relays.addTo (options);
 }

@@ -322,6 +322,60 @@ TEST_F (NativeBridgeFixture, ThePagesOwnChangesAreNotEchoedBack)
     EXPECT_TRUE (pushed.isEmpty()) << pushed.joinIntoString ("\n");
 }
 
+TEST_F (NativeBridgeFixture, MidiLearnBindsTheNextControllerAndThePageHearsOfItOnce)
+{
+    EXPECT_EQ (bridge.getMidiBindings(), juce::var ("{\"learning\":null,\"bindings\":{}}"));
+    EXPECT_EQ (bridge.startMidiLearn (args ({ "master_volume" })), juce::var (true));
+    EXPECT_EQ (bridge.getMidiBindings(), juce::var ("{\"learning\":\"master_volume\",\"bindings\":{}}"));
+    bridge.pushStateChanges();
+    EXPECT_TRUE (pushed.isEmpty()) << "the page asked for the learning itself";
+
+    // A controller arrives on the audio thread.
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (24, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, 0), 3);
+    processor.processBlock (buffer, midi);
+
+    bridge.pushStateChanges();
+    bridge.pushStateChanges();
+    EXPECT_EQ (pushed, juce::StringArray ({ "if (typeof window.onMidiBindingsChanged === 'function') { "
+                                            "window.onMidiBindingsChanged({\"learning\":null,\"bindings\":"
+                                            "{\"master_volume\":7}}); }" }));
+    EXPECT_FLOAT_EQ (plain (Parameters::masterVolume), 0.0f) << "the learning controller moved it";
+
+    EXPECT_EQ (bridge.clearMidiBinding (args ({ "master_volume" })), juce::var (true));
+    EXPECT_EQ (bridge.getMidiBindings(), juce::var ("{\"learning\":null,\"bindings\":{}}"));
+    bridge.startMidiLearn (args ({ "bass" }));
+    EXPECT_EQ (bridge.cancelMidiLearn(), juce::var (true));
+    EXPECT_EQ (processor.getMidiBindings().learningParameter(), MidiBindings::kNone);
+
+    for (const auto& refused : { args ({}), args ({ "no_such" }), args ({ 3 }), args ({ juce::var() }) })
+    {
+        EXPECT_EQ (bridge.startMidiLearn (refused), juce::var (false));
+        EXPECT_EQ (bridge.clearMidiBinding (refused), juce::var (false));
+    }
+    EXPECT_EQ (processor.getMidiBindings().learningParameter(), MidiBindings::kNone);
+}
+
+TEST_F (NativeBridgeFixture, AMidiProgramChangeReachesThePageWithItsName)
+{
+    processor.prepareToPlay (48000.0, 64);
+    processor.getParameters().getParameter ("bypass")->setValueNotifyingHost (1.0f); // switches at once
+    juce::AudioBuffer<float> buffer (24, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
+    processor.processBlock (buffer, midi);
+
+    bridge.pushStateChanges();
+    ASSERT_EQ (pushed.size(), 2);
+    EXPECT_TRUE (pushed[0].contains ("updatePatchbay([[2,5],[4,7]], 0)")) << pushed[0];
+    EXPECT_EQ (pushed[1], "if (typeof window.onMidiProgramChange === 'function') { "
+                          "window.onMidiProgramChange(5, 'Node Chaos'); }");
+}
+
 TEST_F (DialogFixture, SavingNamesTheFileAndTellsThePage)
 {
     const struct
