@@ -131,9 +131,9 @@ juce::var NativeBridge::getTunerSettings() const
 
 juce::var NativeBridge::listPresets()
 {
-    auto& library = processor.getPresets().getLibrary();
-    library.rescan();
-    return PresetJson::list (library);
+    auto& presets = processor.getPresets();
+    presets.rescan();
+    return PresetJson::list (presets.getLibrary());
 }
 
 juce::var NativeBridge::loadPresetEntry (const juce::Array<juce::var>& arguments)

@@ -36,6 +36,13 @@ void MidiControl::publishChanges()
         auto& parameter = *parameterObjects[index];
         parameter.setValueNotifyingHost (parameter.getValue());
     }
+
+    if (const auto switches = programSwitchCount(); switches != publishedSwitches)
+    {
+        publishedSwitches = switches;
+        if (programSwitched)
+            programSwitched (lastProgram());
+    }
 }
 
 bool MidiControl::isActionable (const juce::uint8* data, int numBytes) noexcept

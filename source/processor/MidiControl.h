@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 namespace tubolix
 {
@@ -29,8 +30,10 @@ public:
     // Message thread.
     ProgramList& getPrograms() noexcept { return programs; }
     const ProgramList& getPrograms() const noexcept { return programs; }
-    // Notifies the host and the listeners of every parameter MIDI moved since the last call.
+    // Notifies the host and the listeners of every parameter MIDI moved since the last call, then
+    // the program listener of a program switched to since then.
     void publishChanges();
+    void onProgramSwitched (std::function<void (int program)> listener) { programSwitched = std::move (listener); }
     // The last program a Program Change switched to (-1: none yet), and how many switches there
     // have been, so that a reader can tell a new one from the last.
     int lastProgram() const noexcept { return switchedProgram.load (std::memory_order_relaxed); }
@@ -59,6 +62,8 @@ private:
     ProgramFade fade;
     std::atomic<int> switchedProgram { -1 };
     std::atomic<unsigned int> programSwitches { 0 };
+    unsigned int publishedSwitches = 0; // message thread
+    std::function<void (int)> programSwitched;
 
     static constexpr int kPublishIntervalMs = 20;
     juce::TimedCallback publisher { [this] { publishChanges(); } };

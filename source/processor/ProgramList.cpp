@@ -54,6 +54,7 @@ const PreparedProgram* ProgramList::find (int index) const noexcept
 {
     if (active == nullptr || index < 0 || index >= (int) active->size())
         return nullptr;
-    return &(*active)[(size_t) index];
+    const auto& program = (*active)[(size_t) index];
+    return program.playable ? &program : nullptr;
 }
 } // namespace tubolix

@@ -26,7 +26,7 @@ public:
 
     // Audio thread.
     void pickUpLatest() noexcept;
-    // The entry of the list the audio thread plays, or nullptr outside it.
+    // The entry of the list the audio thread plays, or nullptr outside it or where it cannot be played.
     const PreparedProgram* find (int index) const noexcept;
 
     ProgramList (const ProgramList&) = delete;

@@ -32,10 +32,9 @@ TubolixAudioProcessor::TubolixAudioProcessor()
     , oversampling (rawParameter (parameters, Parameters::oversampling))
 {
     cabinet.loadDefaultImpulseResponse();
-    std::vector<PreparedProgram> programs;
-    for (const auto& preset : presets.getFactoryPresets())
-        programs.push_back (prepareProgram (preset, parameters));
-    midiControl.getPrograms().replace (std::move (programs));
+    presets.onListChanged ([this] { prepareMidiPrograms(); });
+    midiControl.onProgramSwitched ([this] (int program) { presets.entryPlayed (program); });
+    presets.rescan();
     latencyWatch.startTimer (kLatencyWatchIntervalMs);
 }
 
@@ -93,6 +92,28 @@ void TubolixAudioProcessor::setTunerOpen (bool open)
 {
     tuner.setListening (open);
     tunerOpen.store (open, std::memory_order_relaxed);
+}
+
+// Program Change n plays entry n of the preset list. Every entry is read here, ahead of time, so
+// that the audio thread only copies values it already holds.
+void TubolixAudioProcessor::prepareMidiPrograms()
+{
+    const auto& library = presets.getLibrary();
+    std::vector<PreparedProgram> programs;
+    programs.reserve (library.entries().size());
+    for (const auto& entry : library.entries())
+    {
+        if (entry.kind == PresetEntry::Kind::factory)
+        {
+            const auto& preset = library.getFactoryPresets()[(size_t) entry.factoryIndex];
+            programs.push_back (prepareProgram (entry.name, soundOf (preset), parameters));
+            continue;
+        }
+        const auto reading = entry.isSelectable() ? readPresetSound (entry.file) : PresetReading {};
+        programs.push_back (reading.sound.has_value() ? prepareProgram (entry.name, *reading.sound, parameters)
+                                                      : unplayableProgram (entry.name));
+    }
+    midiControl.getPrograms().replace (std::move (programs));
 }
 
 // The host hears of the program too, so that its program menu shows the preset the page chose.

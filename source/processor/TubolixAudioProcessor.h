@@ -139,6 +139,7 @@ private:
     void reportLatency();
     bool tuningMuted() const noexcept { return isTunerOpen() && tunerSettings.getMuteWhileTuning(); }
     void presetApplied();
+    void prepareMidiPrograms();
 
     juce::AudioProcessorValueTreeState parameters;
     double currentSampleRate = 48000.0;

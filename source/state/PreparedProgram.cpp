@@ -4,15 +4,24 @@
 
 namespace tubolix
 {
-PreparedProgram prepareProgram (const FactoryPreset& preset, juce::AudioProcessorValueTreeState& parameters)
+PreparedProgram prepareProgram (const juce::String& name, const PresetSound& sound,
+                                juce::AudioProcessorValueTreeState& parameters)
 {
-    PreparedProgram program { preset.name, {}, preset.routing };
-    for (const auto& setting : preset.settings)
+    PreparedProgram program { name, {}, sound.cables, true };
+    for (size_t position = 0; position < Parameters::all.size(); ++position)
     {
-        const auto& parameter = parameterOf (parameters, *setting.parameter);
+        const auto value = sound.values[position];
+        if (! value.has_value())
+            continue;
+        const auto& spec = *Parameters::all[position];
         program.settings.push_back (
-            { Parameters::indexOf (*setting.parameter), parameter.convertTo0to1 (setting.plainValue) });
+            { Parameters::indexOf (spec), parameterOf (parameters, spec).convertTo0to1 (*value) });
     }
     return program;
+}
+
+PreparedProgram unplayableProgram (const juce::String& name)
+{
+    return { name, {}, {}, false };
 }
 } // namespace tubolix

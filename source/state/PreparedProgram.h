@@ -1,7 +1,7 @@
 #pragma once
 
 #include "circuit/RoutingMatrix.h"
-#include "state/FactoryPresets.h"
+#include "state/PresetSound.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,7 +12,8 @@ namespace tubolix
 {
 // A preset made ready, on the message thread, for the audio thread to apply without reading,
 // parsing or allocating anything: each parameter it sets with its normalised value, and the whole
-// patchbay when the preset has one.
+// patchbay when the preset has one. An entry of the preset list that cannot be read keeps its
+// place (the numbers a Program Change counts stay those of the list) but cannot be played.
 struct PreparedProgram
 {
     struct Setting
@@ -24,8 +25,12 @@ struct PreparedProgram
     juce::String name;
     std::vector<Setting> settings;
     std::optional<RoutingMatrix::Cells> routing; // none: the patching stays as it is
+    bool playable = true;
 };
 
-// What applying the factory preset sets: the same values, the same cables.
-PreparedProgram prepareProgram (const FactoryPreset& preset, juce::AudioProcessorValueTreeState& parameters);
+// What applying the sound sets: the same values, the same cables.
+PreparedProgram prepareProgram (const juce::String& name, const PresetSound& sound,
+                                juce::AudioProcessorValueTreeState& parameters);
+// The place of a list entry that cannot be read.
+PreparedProgram unplayableProgram (const juce::String& name);
 } // namespace tubolix

@@ -94,6 +94,40 @@ PresetOutcome Presets::loadEntry (int index)
     return PresetOutcome::success();
 }
 
+void Presets::rescan()
+{
+    library.rescan();
+    if (afterListChanged)
+        afterListChanged();
+}
+
+void Presets::setUserFolder (const juce::File& folder)
+{
+    library.setUserFolder (folder);
+    rescan();
+}
+
+void Presets::entryPlayed (int index)
+{
+    const auto* entry = library.entry (index);
+    if (entry == nullptr)
+        return;
+    if (entry->kind == PresetEntry::Kind::factory)
+    {
+        const auto& preset = library.getFactoryPresets()[(size_t) entry->factoryIndex];
+        current.factoryPresetApplied (entry->factoryIndex, preset.name, soundOf (preset));
+    }
+    else
+    {
+        const auto file = entry->file;
+        const auto reading = library.readSound (index);
+        if (! reading.sound.has_value())
+            return;
+        current.userPresetApplied (file, *reading.sound);
+    }
+    notifyApplied();
+}
+
 void Presets::selectProgram (int program)
 {
     if (program == current.getProgram() || ! juce::isPositiveAndBelow (program, library.getNumFactoryPresets()))
@@ -134,7 +168,7 @@ PresetOutcome Presets::saveAs (const juce::String& typedName, bool overwrite)
         return PresetOutcome::failure ("Could not write " + file.getFullPathName()
                                        + " (the folder is not writable or the disk is full); nothing was changed.");
     current.userPresetSaved (file);
-    library.rescan();
+    rescan();
     return PresetOutcome::success();
 }
 
@@ -174,7 +208,7 @@ PresetOutcome Presets::rename (int index, const juce::String& typedName)
 
     if (current.getKind() == CurrentPreset::Kind::user && current.getFile() == oldFile)
         current.userPresetRenamed (newFile);
-    library.rescan();
+    rescan();
     return PresetOutcome::success();
 }
 
@@ -191,7 +225,7 @@ PresetOutcome Presets::remove (int index)
 
     if (current.getKind() == CurrentPreset::Kind::user && current.getFile() == file)
         current.forget();
-    library.rescan();
+    rescan();
     return PresetOutcome::success();
 }
 

@@ -49,8 +49,14 @@ public:
     FactoryPresetHints applyFactoryPreset (int index);
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return library.getFactoryPresets(); }
 
-    // The list (rescan it before showing it) and what plays.
+    // The list and what plays. Rescan before showing the list: files copied in appear, and
+    // whoever listens to onListChanged hears of the new list.
     PresetLibrary& getLibrary() noexcept { return library; }
+    const PresetLibrary& getLibrary() const noexcept { return library; }
+    void rescan();
+    // Another user folder, scanned at once.
+    void setUserFolder (const juce::File& folder);
+    void onListChanged (std::function<void()> listener) { afterListChanged = std::move (listener); }
     const CurrentPreset& getCurrent() const noexcept { return current; }
     // The list's number of the playing preset, or nothing ("—", or a file outside the list).
     std::optional<int> currentEntryIndex() const;
@@ -63,6 +69,10 @@ public:
     // one does nothing, so that a host that selects it again while restoring a session never plays
     // it over the restored sound.
     void selectProgram (int program);
+
+    // An entry of the list already plays, set by a MIDI Program Change on the audio thread: it
+    // becomes the playing preset without being applied again.
+    void entryPlayed (int index);
 
     // Writes the sound over the playing user preset's file.
     PresetOutcome saveCurrent();
@@ -84,6 +94,7 @@ private:
     juce::AudioProcessorValueTreeState& parameters;
     RoutingMatrix& routing;
     std::function<void()> afterPresetApplied;
+    std::function<void()> afterListChanged;
     PresetLibrary library;
 };
 } // namespace tubolix

@@ -1,6 +1,7 @@
 #include "parameters/ParameterTable.h"
 #include "parameters/ParameterValues.h"
 #include "processor/ProgramFade.h"
+#include "state/StateTestSupport.h"
 #include "support/ProcessorHarness.h"
 #include "support/RealtimeWatch.h"
 
@@ -225,7 +226,9 @@ TEST (MidiProgramChange, PlaysWhatTheFactoryPresetPlaysOnceTheFadeIsOver)
 
 TEST (MidiProgramChange, ProgramsOutsideTheListAndBankSelectChangeNothing)
 {
+    ScratchFolder noUserPresets;
     TonePlayer run;
+    run.harness.processor.getPresets().setUserFolder (noUserPresets.folder);
     run.harness.set ("preamp_gain", 2.0f);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, 1), 0); // Bank Select
@@ -236,6 +239,44 @@ TEST (MidiProgramChange, ProgramsOutsideTheListAndBankSelectChangeNothing)
     EXPECT_EQ (run.harness.processor.getMidiControl().lastProgram(), -1);
     for (float sample : run.output)
         ASSERT_TRUE (std::isfinite (sample));
+}
+
+// After the seven factory presets come the user presets, in the browser's order; the file is read
+// when the list is, so the audio thread only copies values. A file that cannot be read keeps its
+// number and changes nothing.
+TEST (MidiProgramChange, UserPresetsFollowTheFactoryOnesAndBecomeWhatPlays)
+{
+    ScratchFolder userFolder;
+    userFolder.file ("A Lead.tbxpreset")
+        .replaceWithText ("<Parameters><PARAM id=\"preamp_gain\" value=\"9.5\"/><PARAM id=\"bass\" value=\"1\"/>"
+                          "<Routing><Connection src=\"3\" dst=\"8\" enabled=\"1\"/></Routing></Parameters>");
+    userFolder.file ("B Broken.tbxpreset").replaceWithText ("<Parameters><PARAM");
+    TonePlayer run;
+    auto& processor = run.harness.processor;
+    processor.getPresets().setUserFolder (userFolder.folder);
+    run.harness.set ("treble", 2.0f);
+
+    run.play (8, programChange (8, 0)); // the broken file
+    processor.getMidiControl().publishChanges();
+    EXPECT_EQ (processor.getMidiControl().lastProgram(), -1);
+    EXPECT_FLOAT_EQ (plain (run.harness, id::treble), 2.0f);
+    EXPECT_EQ (processor.getPresets().getCurrent().getKind(), CurrentPreset::Kind::none);
+
+    run.play (8, programChange (7, 0));
+    processor.getMidiControl().publishChanges();
+    EXPECT_EQ (processor.getMidiControl().lastProgram(), 7);
+    EXPECT_FLOAT_EQ (plain (run.harness, id::preampGain), 9.5f);
+    EXPECT_FLOAT_EQ (plain (run.harness, id::bass), 1.0f);
+    EXPECT_FLOAT_EQ (plain (run.harness, id::treble), 2.0f) << "a parameter the file does not name stays";
+    RoutingMatrix::Cells onlyTheFilesCable {};
+    onlyTheFilesCable[3][8] = true;
+    EXPECT_EQ (processor.getRouting().getConnections(), onlyTheFilesCable);
+
+    const auto& playing = processor.getPresets().getCurrent();
+    EXPECT_EQ (playing.getKind(), CurrentPreset::Kind::user);
+    EXPECT_EQ (playing.getName(), "A Lead");
+    EXPECT_FALSE (playing.isModified());
+    EXPECT_EQ (processor.getPresets().currentEntryIndex(), 7);
 }
 
 TEST (MidiProgramChange, ABypassedBlockSwitchesAtOnce)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The renderer's --midi: a Standard MIDI File's program changes switch the factory presets at their
-# times, the controllers a restored state binds move their parameters, and a file that is not MIDI
-# is refused before anything is written. The MIDI files are written here, byte by byte.
+# The renderer's --midi: a Standard MIDI File's program changes switch the factory and user presets
+# at their times, the controllers a restored state binds move their parameters, and a file that is
+# not MIDI is refused before anything is written. The MIDI files are written here, byte by byte.
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/script_checks.sh" "$1"
@@ -41,6 +41,8 @@ def midi_file(name, *tracks):
 tempo = track([(0, b'\xff\x51\x03' + (500000).to_bytes(3, 'big'))])
 # Bank Select first (ignored), then Program Change 2 on channel 3 at one second.
 midi_file('program.mid', tempo, track([(0, b'\xb2\x00\x05'), (960, b'\xc2\x02')]))
+# Program Change 7, the first user preset, at one second.
+midi_file('user.mid', tempo, track([(960, b'\xc0\x07')]))
 # Controller 7 to zero at half a second, on channel 9.
 midi_file('controller.mid', tempo, track([(480, b'\xb8\x07\x00')]))
 # A header that promises a track the file does not hold.
@@ -79,6 +81,19 @@ check "from shortly after one second on it plays what --preset 2 plays (differs 
 before=$(difference switched.wav default.wav 0 0.99)
 check "before the change it plays the sound it started with (differs by $before)" below "$before" 1e-6
 check "the two sounds differ at all" above "$(difference default.wav preset2.wav 1.1)" 1e-2
+# After the factory presets come the user presets of --preset-dir, numbered as --list-presets prints.
+mkdir -p presets
+printf '%s' '<Parameters><PARAM id="preamp_gain" value="9.5"/><PARAM id="treble" value="1"/></Parameters>' \
+    >presets/Dark.tbxpreset
+check "--list-presets numbers the user preset 7" bash -c \
+    "'$renderer' --list-presets --preset-dir presets | grep -q \$'^7\tuser\t\tDark\t\$'"
+check "a program change to a user preset renders" render --midi user.mid --preset-dir presets --output user.wav
+check "the user preset's file renders" render --preset-file presets/Dark.tbxpreset --output dark.wav
+user=$(difference user.wav dark.wav 1.1)
+check "from shortly after one second on it plays the user preset's file (differs by $user)" below "$user" 1e-4
+check "without the folder program 7 changes nothing" render --midi user.mid --preset-dir empty --output none.wav
+check "so the render is the default one (differs by $(difference none.wav default.wav 0))" \
+    below "$(difference none.wav default.wav 0)" 1e-6
 check "at other block sizes the change lands at the same sample" render --midi program.mid --block 37 --output small.wav
 small=$(difference switched.wav small.wav 0)
 check "blocks of 37 samples play the same file (differs by $small)" below "$small" 1e-5

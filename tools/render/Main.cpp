@@ -49,13 +49,12 @@ int run (const juce::StringArray& arguments)
         std::cout << describeParameters (processor.juce::AudioProcessor::getParameters(), *options.listParameters);
         return 0;
     }
+    // The list --list-presets prints is the one whose entries --midi's program changes select.
+    if (options.presetFolder.has_value())
+        processor.getPresets().setUserFolder (*options.presetFolder);
     if (options.listPresets)
     {
-        tubolix::PresetLibrary library;
-        if (options.presetFolder.has_value())
-            library.setUserFolder (*options.presetFolder);
-        library.rescan();
-        std::cout << describePresets (library);
+        std::cout << describePresets (processor.getPresets().getLibrary());
         return 0;
     }
     if (const auto problem = checkAssignments (options.assignments); problem.isNotEmpty())

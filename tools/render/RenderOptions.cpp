@@ -252,9 +252,9 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
 
         const auto option = argument.upToFirstOccurrenceOf ("=", false, false);
         auto inlineValue = argument.fromFirstOccurrenceOf ("=", false, false);
-        static const juce::StringArray withValue { "--input",    "--output",      "--rate",      "--set",
-                                                   "--cable",    "--bus",         "--block",     "--format",
-                                                   "--preset",   "--preset-file", "--ir",        "--save-preset",
+        static const juce::StringArray withValue { "--input",    "--output",      "--rate",       "--set",
+                                                   "--cable",    "--bus",         "--block",      "--format",
+                                                   "--preset",   "--preset-file", "--ir",         "--save-preset",
                                                    "--state-in", "--state-out",   "--preset-dir", "--midi" };
         if (! withValue.contains (option))
         {
@@ -305,8 +305,8 @@ juce::String usageText()
            "                      choices) and exit; text is one tab-separated line each\n"
            "  --list-presets      print the preset list with the numbers MIDI program changes\n"
            "                      select (factory 0..6, then user presets) and exit\n"
-           "  --preset-dir DIR    the user preset folder for --list-presets (default: the\n"
-           "                      editor's, ~/.config/Tubolix/Presets)\n"
+           "  --preset-dir DIR    the user preset folder for --list-presets and --midi\n"
+           "                      (default: the editor's, ~/.config/Tubolix/Presets)\n"
            "  --version           print the version and exit\n"
            "  --help              show this text\n";
 }
