@@ -342,8 +342,10 @@ private:
                                         "getTunerReading",  "getTunerSettings",     "setMuteWhileTuning",
                                         "setTunerOpen",     "setTunerReference",    "listPresets",
                                         "loadPresetEntry",  "getCurrentPreset",     "savePreset",
-                                        "savePresetAs",     "renamePreset",         "deletePreset" });
-        require (functions == expected, "the 27 native functions, got " + functions.joinIntoString (","));
+                                        "savePresetAs",     "renamePreset",         "deletePreset",
+                                        "startMidiLearn",   "cancelMidiLearn",      "clearMidiBinding",
+                                        "getMidiBindings" });
+        require (functions == expected, "the 31 native functions, got " + functions.joinIntoString (","));
         return true;
     }
 
