@@ -71,8 +71,25 @@ void rescanUnchanged (benchmark::State& state)
     }
     state.counters["presets"] = kNumPresets;
 }
+
+// What opening the page's list costs the processor: the rescan, and every user preset read again
+// into the programs a MIDI Program Change selects.
+void rescanWithMidiPrograms (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    tubolix::TubolixAudioProcessor processor;
+    auto& presets = processor.getPresets();
+    presets.setUserFolder (presetFolder().folder);
+    for (auto _ : state)
+    {
+        presets.rescan();
+        benchmark::DoNotOptimize (presets.getLibrary().entries().data());
+    }
+    state.counters["presets"] = kNumPresets;
+}
 } // namespace
 
 BENCHMARK (firstScan)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (rescanUnchanged)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (rescanWithMidiPrograms)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
