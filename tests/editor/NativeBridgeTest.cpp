@@ -56,8 +56,9 @@ class DialogFixture : public NativeBridgeFixture
 protected:
     ~DialogFixture() override { folder.deleteRecursively(); }
 
+    // Random, as a case running at the same time in another process must not share it.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("tubolix-dialogs", {}, false);
+                            .getChildFile ("tubolix-dialogs-" + juce::Uuid().toString());
     bool created = folder.createDirectory().wasOk();
 };
 } // namespace

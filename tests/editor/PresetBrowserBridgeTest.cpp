@@ -63,7 +63,7 @@ protected:
     }
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("tubolix-browser", {}, false);
+                            .getChildFile ("tubolix-browser-" + juce::Uuid().toString());
     TubolixAudioProcessor processor;
     juce::StringArray pushed;
     NativeBridge bridge { processor, [this] (const juce::String& script) { pushed.add (script); } };

@@ -68,7 +68,7 @@ protected:
     }
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("tubolix-autosave-test", {});
+                            .getChildFile ("tubolix-autosave-test-" + juce::Uuid().toString());
     juce::PropertiesFile::Options options;
     std::unique_ptr<juce::PropertiesFile> settings;
     TubolixAudioProcessor processor;

@@ -9,13 +9,15 @@
 
 namespace tubolix::test
 {
-// A folder of its own under the temporary folder, removed again with the object.
+// A folder of its own under the temporary folder, removed again with the object. Its name is
+// random: CTest runs the cases as processes of their own, two at a time, and a name found free
+// can be taken by the other process before this one creates it.
 class ScratchFolder
 {
 public:
     ScratchFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tubolix-state-test", "", false))
+                      .getChildFile ("tubolix-state-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
