@@ -242,6 +242,9 @@ describe("tuner view", () => {
         for (const s of steps) {
             await page.clearCalls();
             await s.act();
+            // Playwright's key press can resolve before the page has handled the change it makes.
+            if (s.sent !== null)
+                await page.page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.name === "setTunerReference"));
             await page.settle();
             const name = `${s.act} -> ${s.sent}`;
             assert.deepEqual(await page.calls("setTunerReference"), s.sent === null ? [] : [[s.sent]], name);
