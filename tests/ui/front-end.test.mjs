@@ -242,13 +242,16 @@ describe("tuner view", () => {
         for (const s of steps) {
             await page.clearCalls();
             await s.act();
-            // Playwright's key press can resolve before the page has handled the change it makes.
+            // Playwright's key press can resolve before the page has handled the change it makes,
+            // so the step waits for what it should lead to: the call, then the reference shown.
+            const shown = s.shown ?? String(s.sent);
             if (s.sent !== null)
                 await page.page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.name === "setTunerReference"));
+            await page.page.waitForFunction((hz) => document.getElementById("tuner-reference").value === hz, shown);
             await page.settle();
             const name = `${s.act} -> ${s.sent}`;
             assert.deepEqual(await page.calls("setTunerReference"), s.sent === null ? [] : [[s.sent]], name);
-            assert.equal((await settings()).referenceHz, s.shown ?? String(s.sent), name);
+            assert.equal((await settings()).referenceHz, shown, name);
             assert.deepEqual((await settings()).referenceHz, (await editorHas()).referenceHz, name);
         }
 
@@ -258,6 +261,8 @@ describe("tuner view", () => {
         await page.page.focus("#tuner-mute");
         await press(page, "Space");
         await press(page, "Enter");
+        await page.page.waitForFunction(() => window.__fakeNative.calls.filter((c) => c.name === "setMuteWhileTuning").length >= 3);
+        await page.settle();
         assert.deepEqual(await page.calls("setMuteWhileTuning"), [[false], [true], [false]]);
         assert.deepEqual(await settings(), { referenceHz: "440", mute: "false" });
         assert.equal((await editorHas()).mute, "false");
