@@ -265,10 +265,12 @@ void NativeBridge::impulseResponseChosen (const juce::File& chosen)
     juce::Logger::writeToLog ("IR file loaded: " + chosen.getFullPathName());
 }
 
-void NativeBridge::pushStateChanges()
+bool NativeBridge::pushStateChanges()
 {
-    for (const auto& script : pageSync.changes())
+    const auto scripts = pageSync.changes();
+    for (const auto& script : scripts)
         pushScript (script);
+    return ! scripts.isEmpty();
 }
 
 // What the cabinet plays now, which after a failed load or a clear is no cabinet at all.

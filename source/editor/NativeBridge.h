@@ -66,8 +66,9 @@ public:
     void loadPresetChosen (const juce::File& chosen);
     void impulseResponseChosen (const juce::File& chosen);
 
-    // Tells the page what changed its patch or cabinet behind its back (the editor's timer).
-    void pushStateChanges();
+    // Tells the page what changed its patch or cabinet behind its back (the editor's timer); true
+    // when there was anything to tell.
+    bool pushStateChanges();
 
 private:
     void pushIRStatus();

@@ -16,7 +16,6 @@ constexpr int kMinWidth = 382;
 constexpr int kMinHeight = 289;
 constexpr int kMaxWidth = 1145;
 constexpr int kMaxHeight = 867;
-constexpr int kMeterIntervalMs = 33;
 constexpr auto kPresetFilePattern = "*.tbxpreset";
 constexpr auto kImpulseResponsePatterns = "*.wav;*.aiff;*.aif";
 
@@ -56,7 +55,7 @@ TubolixAudioProcessorEditor::TubolixAudioProcessorEditor (TubolixAudioProcessor&
     aspectConstrainer.setSizeLimits (kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
     setResizable (true, true);
     setConstrainer (&aspectConstrainer);
-    startTimer (kMeterIntervalMs);
+    startTimer (pacing.interval());
 }
 
 TubolixAudioProcessorEditor::~TubolixAudioProcessorEditor()
@@ -81,24 +80,41 @@ std::optional<juce::WebBrowserComponent::Resource> TubolixAudioProcessorEditor::
 
 void TubolixAudioProcessorEditor::timerCallback()
 {
+    keepPace (pacing.afterTick (sendChanges()));
+}
+
+bool TubolixAudioProcessorEditor::sendChanges()
+{
     // Out of sight the page is sent nothing: it would only wake the browser to draw what nobody
     // sees. Once back it is brought up to date in full, and the patch catches up by itself.
     if (! isOnScreen (*this))
     {
         resendEverything();
-        return;
+        return false;
     }
 
-    pushScript (meterFeed.nextTick());
+    auto sent = pushScript (meterFeed.nextTick());
     for (const auto& script : frontEndFeed.nextTick())
-        pushScript (script);
-    bridge.pushStateChanges();
+        sent = pushScript (script) || sent;
+    return bridge.pushStateChanges() || sent;
+}
+
+void TubolixAudioProcessorEditor::keepPace (int intervalMs)
+{
+    if (intervalMs != getTimerInterval())
+        startTimer (intervalMs);
 }
 
 void TubolixAudioProcessorEditor::resendEverything()
 {
     meterFeed.resendEverything();
     frontEndFeed.resendEverything();
+}
+
+void TubolixAudioProcessorEditor::pageLoaded()
+{
+    resendEverything();
+    keepPace (pacing.hurry());
 }
 
 void TubolixAudioProcessorEditor::parentHierarchyChanged()
@@ -112,7 +128,7 @@ void TubolixAudioProcessorEditor::parentHierarchyChanged()
 
 void TubolixAudioProcessorEditor::createWebView()
 {
-    webView = std::make_unique<PageBrowser> (createWebViewOptions(), [this] { resendEverything(); });
+    webView = std::make_unique<PageBrowser> (createWebViewOptions(), [this] { pageLoaded(); });
     attachments = std::make_unique<ParameterAttachments> (tubolixProcessor.getParameters(), relays);
     addAndMakeVisible (*webView);
     webView->setBounds (getLocalBounds());
@@ -196,10 +212,12 @@ juce::WebBrowserComponent::Options TubolixAudioProcessorEditor::createWebViewOpt
     return relays.addTo (options);
 }
 
-void TubolixAudioProcessorEditor::pushScript (const juce::String& script)
+bool TubolixAudioProcessorEditor::pushScript (const juce::String& script)
 {
-    if (webView != nullptr && script.isNotEmpty())
-        webView->evaluateJavascript (script);
+    if (webView == nullptr || script.isEmpty())
+        return false;
+    webView->evaluateJavascript (script);
+    return true;
 }
 
 juce::var TubolixAudioProcessorEditor::requestWindowResize (const juce::Array<juce::var>& arguments)

@@ -5,6 +5,7 @@
 #include "editor/MeterFeed.h"
 #include "editor/NativeBridge.h"
 #include "editor/ParameterRelays.h"
+#include "editor/TickPacing.h"
 #include "editor/WindowSizing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,14 +39,18 @@ public:
 
 private:
     void timerCallback() override;
+    // Pushes whatever the page does not show yet; true when anything went out.
+    bool sendChanges();
+    void keepPace (int intervalMs);
     // The next tick brings the page up to date in full: meters, readouts, the gate's LED and the
     // tuner's settings.
     void resendEverything();
+    void pageLoaded();
     void parentHierarchyChanged() override;
 
     void createWebView();
     juce::WebBrowserComponent::Options createWebViewOptions();
-    void pushScript (const juce::String& script);
+    bool pushScript (const juce::String& script);
 
     juce::var requestWindowResize (const juce::Array<juce::var>& arguments);
     juce::var getWindowSize() const;
@@ -63,6 +68,7 @@ private:
     MeterFeed meterFeed;
     FrontEndFeed frontEndFeed;
     ParameterRelays relays;
+    TickPacing pacing;
     std::unique_ptr<juce::WebBrowserComponent> webView;
     std::unique_ptr<ParameterAttachments> attachments;
     int contentWidth = 1084;

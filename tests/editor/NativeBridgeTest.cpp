@@ -295,18 +295,19 @@ TEST_F (NativeBridgeFixture, APatchOrCabinetReplacedBehindThePageReachesItOnce)
             currentPreset (R"({"name":"\u2014","kind":"none","index":-1,"modified":false})") } },
     };
 
-    bridge.pushStateChanges();
+    EXPECT_FALSE (bridge.pushStateChanges());
     EXPECT_TRUE (pushed.isEmpty()) << pushed.joinIntoString ("\n");
 
     for (const auto& c : cases)
     {
         c.change();
         pushed.clear();
-        bridge.pushStateChanges();
+        // The editor's timer keeps its pace by whether anything went out.
+        EXPECT_TRUE (bridge.pushStateChanges()) << c.what;
         EXPECT_EQ (pushed, c.scripts) << c.what;
 
         pushed.clear();
-        bridge.pushStateChanges();
+        EXPECT_FALSE (bridge.pushStateChanges()) << c.what;
         EXPECT_TRUE (pushed.isEmpty()) << c.what << ": pushed again";
     }
 }
