@@ -5,8 +5,8 @@
 #include "editor/MeterFeed.h"
 #include "editor/NativeBridge.h"
 #include "editor/ParameterRelays.h"
-#include "editor/TickPacing.h"
 #include "editor/WindowSizing.h"
+#include "processor/TickPacing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -68,7 +68,11 @@ private:
     MeterFeed meterFeed;
     FrontEndFeed frontEndFeed;
     ParameterRelays relays;
-    TickPacing pacing;
+    // The meters' rate while anything moves; after a second without a change, five looks a second.
+    static constexpr int kMeterIntervalMs = 33;
+    static constexpr int kQuietLookIntervalMs = 200;
+    static constexpr int kQuietTicksBeforeSlowing = 30;
+    TickPacing pacing { kMeterIntervalMs, kQuietLookIntervalMs, kQuietTicksBeforeSlowing };
     std::unique_ptr<juce::WebBrowserComponent> webView;
     std::unique_ptr<ParameterAttachments> attachments;
     int contentWidth = 1084;

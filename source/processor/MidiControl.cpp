@@ -23,7 +23,6 @@ MidiControl::MidiControl (juce::AudioProcessorValueTreeState& parameters, Routin
 {
     for (size_t index = 0; index < parameterObjects.size(); ++index)
         parameterObjects[index] = &parameterOf (parameters, *Parameters::all[index]);
-    publisher.startTimer (kPublishIntervalMs);
 }
 
 void MidiControl::publishChanges()

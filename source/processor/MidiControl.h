@@ -64,8 +64,5 @@ private:
     std::atomic<unsigned int> programSwitches { 0 };
     unsigned int publishedSwitches = 0; // message thread
     std::function<void (int)> programSwitched;
-
-    static constexpr int kPublishIntervalMs = 20;
-    juce::TimedCallback publisher { [this] { publishChanges(); } };
 };
 } // namespace tubolix

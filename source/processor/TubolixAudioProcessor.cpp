@@ -11,11 +11,6 @@
 
 namespace tubolix
 {
-namespace
-{
-constexpr int kLatencyWatchIntervalMs = 50;
-} // namespace
-
 TubolixAudioProcessor::TubolixAudioProcessor()
     : AudioProcessor (createBuses())
     , parameters (*this, nullptr, "Parameters", createParameterLayout())
@@ -35,7 +30,6 @@ TubolixAudioProcessor::TubolixAudioProcessor()
     presets.onListChanged ([this] { prepareMidiPrograms(); });
     midiControl.onProgramSwitched ([this] (int program) { presets.entryPlayed (program); });
     presets.rescan();
-    latencyWatch.startTimer (kLatencyWatchIntervalMs);
 }
 
 TubolixAudioProcessor::~TubolixAudioProcessor() = default;
@@ -155,6 +149,7 @@ void TubolixAudioProcessor::releaseResources()
 void TubolixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    messageThreadWatch.blockRan();
     midiControl.beginBlock();
 
     const auto bypassed = isOn (bypass);

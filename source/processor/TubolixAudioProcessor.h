@@ -8,6 +8,7 @@
 #include "processor/Autogain.h"
 #include "processor/BypassDelay.h"
 #include "processor/LevelMeter.h"
+#include "processor/MessageThreadWatch.h"
 #include "processor/MidiControl.h"
 #include "processor/NoiseGate.h"
 #include "processor/OutputMute.h"
@@ -180,8 +181,13 @@ private:
     const std::atomic<float>& biasAdjust;
     const std::atomic<float>& oversampling;
 
-    // The host learns the new latency on the message thread, soon after the factor changes.
-    juce::TimedCallback latencyWatch { [this] { reportLatency(); } };
+    // Values MIDI moved and a new latency reach the host from the message thread. Last, so that it
+    // stops before anything it looks at goes.
+    MessageThreadWatch messageThreadWatch { [this]
+                                            {
+                                                midiControl.publishChanges();
+                                                reportLatency();
+                                            } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TubolixAudioProcessor)
 };

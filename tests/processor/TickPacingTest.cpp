@@ -1,4 +1,4 @@
-#include "editor/TickPacing.h"
+#include "processor/TickPacing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,16 @@ namespace tubolix::test
 {
 namespace
 {
-constexpr auto busy = TickPacing::kBusyIntervalMs;
-constexpr auto quiet = TickPacing::kQuietIntervalMs;
-constexpr auto ticksToSlow = TickPacing::kQuietTicksBeforeSlowing;
+constexpr int busy = 20;
+constexpr int quiet = 200;
+constexpr int ticksToSlow = 5;
 
-// The interval after each of a run of ticks that sent nothing.
+TickPacing makePacing()
+{
+    return { busy, quiet, ticksToSlow };
+}
+
+// The interval after each of a run of ticks that found nothing.
 std::vector<int> quietRun (TickPacing& pacing, int ticks)
 {
     std::vector<int> intervals;
@@ -25,7 +30,7 @@ std::vector<int> quietRun (TickPacing& pacing, int ticks)
 
 TEST (TickPacing, StartsBusyAndSlowsOnlyAfterTheWholeQuietSpell)
 {
-    TickPacing pacing;
+    auto pacing = makePacing();
     EXPECT_EQ (pacing.interval(), busy);
 
     const auto intervals = quietRun (pacing, ticksToSlow + 5);
@@ -35,7 +40,7 @@ TEST (TickPacing, StartsBusyAndSlowsOnlyAfterTheWholeQuietSpell)
         EXPECT_EQ (intervals[tick], quiet) << "quiet tick " << tick;
 }
 
-TEST (TickPacing, AnythingSentOrAboutToBeSentBringsTheFullRateBackAtOnce)
+TEST (TickPacing, AnythingFoundOrAboutToHappenBringsTheFullRateBackAtOnce)
 {
     struct Case
     {
@@ -43,13 +48,13 @@ TEST (TickPacing, AnythingSentOrAboutToBeSentBringsTheFullRateBackAtOnce)
         int (*wake) (TickPacing&);
     };
     const Case cases[] = {
-        { "a tick that sent something", [] (TickPacing& pacing) { return pacing.afterTick (true); } },
-        { "a page that has just loaded", [] (TickPacing& pacing) { return pacing.hurry(); } },
+        { "a tick that found something", [] (TickPacing& pacing) { return pacing.afterTick (true); } },
+        { "a hurry", [] (TickPacing& pacing) { return pacing.hurry(); } },
     };
 
     for (const auto& c : cases)
     {
-        TickPacing pacing;
+        auto pacing = makePacing();
         quietRun (pacing, ticksToSlow * 10);
         ASSERT_EQ (pacing.interval(), quiet) << c.what;
 
@@ -61,9 +66,9 @@ TEST (TickPacing, AnythingSentOrAboutToBeSentBringsTheFullRateBackAtOnce)
     }
 }
 
-TEST (TickPacing, AChangeInTheMiddleOfAQuietSpellRestartsIt)
+TEST (TickPacing, AFindInTheMiddleOfAQuietSpellRestartsIt)
 {
-    TickPacing pacing;
+    auto pacing = makePacing();
     quietRun (pacing, ticksToSlow - 1);
     pacing.afterTick (true);
     EXPECT_EQ (quietRun (pacing, ticksToSlow - 1).back(), busy);
