@@ -86,13 +86,16 @@ private:
             title: document.title,
             characterSet: document.characterSet,
             initialisation: window.__JUCE__?.initialisationData ?? null,
-            inputMeterPercent: (() => {
-                const bar = element('input-meter-bar');
-                if (! bar) return null;
-                // the bar's drawn height as a share of its channel, whatever moves it
-                const channel = bar.parentElement;
-                const scale = channel.getBoundingClientRect().height / channel.offsetHeight;
-                return 100 * bar.getBoundingClientRect().height / (channel.clientHeight * scale);
+            inputMeter: (() => {
+                const canvas = element('input-meter');
+                if (! canvas) return null;
+                // the bar's drawn height as a share of the meter, from the pixels lit from the bottom up
+                const { width, height } = canvas;
+                const pixels = canvas.getContext('2d').getImageData(width >> 1, 0, 1, height).data;
+                let lit = 0;
+                while (lit < height && Math.max(...pixels.slice((height - 1 - lit) * 4, (height - lit) * 4 - 1)) > 60)
+                    ++lit;
+                return { percent: 100 * lit / height, rowPercent: 100 / height };
             })(),
             probes,
         }));
@@ -456,8 +459,10 @@ private:
                                              processor.outputPeak()));
 
         const auto expectedPercent = (juce::jlimit (-60.0f, 0.0f, processor.inputRMS()) + 60.0f) / 60.0f * 100.0f;
-        const auto shownPercent = (float) (double) page()["inputMeterPercent"];
-        if (std::abs (shownPercent - expectedPercent) > 0.01f)
+        const auto& shown = page()["inputMeter"];
+        const auto shownPercent = (float) (double) shown["percent"];
+        // the bar is drawn in whole pixel rows
+        if (std::abs (shownPercent - expectedPercent) > (float) (double) shown["rowPercent"])
             return false;
 
         require (expectedPercent > 50.0f, "a loud input to light the meter");

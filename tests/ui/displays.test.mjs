@@ -6,25 +6,33 @@ import { scripts, startMutationLog, suite } from "./harness.mjs";
 
 const ui = suite({ before, after });
 
-// Where a bar's top or a peak line stands, as a percentage of the box it moves in (its parent's
-// content box), read from what is drawn, and the colour it is drawn in.
-const drawnOf = (page, selector) => page.page.locator(selector).evaluate((e) => {
-    const box = e.parentElement;
-    const style = getComputedStyle(box);
-    const outer = box.getBoundingClientRect();
-    const scale = outer.height / box.offsetHeight;
-    const inset = (side) => (parseFloat(style[`border${side}Width`]) + parseFloat(style[`padding${side}`])) * scale;
-    const bottom = outer.bottom - inset("Bottom");
-    const height = outer.height - inset("Top") - inset("Bottom");
-    const drawn = e.getBoundingClientRect();
-    return {
-        height: (100 * drawn.height) / height,
-        bottom: (100 * (bottom - drawn.bottom)) / height,
-        color: getComputedStyle(e).backgroundColor,
-    };
-});
-// within a hundredth of a pixel on the meters' 600 pixels
-const closeTo = (actual, expected) => Math.abs(actual - expected) < 2e-3;
+// What a canvas shows in one column of pixels, bottom row first: a lit pixel's colour, or null
+// where it is dark (the background, or the graticule over it).
+const columnOf = (page, id, x) => page.page.evaluate(([canvasId, share]) => {
+    const canvas = document.getElementById(canvasId);
+    const column = Math.min(canvas.width - 1, Math.floor(share * canvas.width));
+    const data = canvas.getContext("2d").getImageData(column, 0, 1, canvas.height).data;
+    const rows = [];
+    for (let row = canvas.height - 1; row >= 0; --row) {
+        const [r, g, b] = data.slice(row * 4, row * 4 + 3);
+        rows.push(Math.max(r, g, b) > 60 ? [r, g, b] : null);
+    }
+    return rows;
+}, [id, x]);
+
+// The lit run that starts at or above a row: where it starts and ends, counted from the bottom,
+// and the brightest colour of its top rows (the graticule darkens the rows it crosses; a bar's
+// peak line parked at the bottom is under it).
+function litRun(rows, from = 0) {
+    let start = from;
+    while (start < rows.length && rows[start] === null)
+        ++start;
+    let end = start;
+    while (end < rows.length && rows[end] !== null)
+        ++end;
+    const brightest = rows.slice(Math.max(start, end - 4), end).reduce((a, b) => (a === null || b[0] + b[1] + b[2] > a[0] + a[1] + a[2] ? b : a), null);
+    return { start, end, color: brightest === null ? null : `rgb(${brightest.join(", ")})` };
+}
 
 const RED = "rgb(255, 0, 0)";
 const YELLOW = "rgb(255, 204, 0)";
@@ -45,41 +53,79 @@ describe("level meters", () => {
         ];
 
         for (const c of cases) {
-            // each value in its own slot, the others parked at -60
-            const slots = [[c.db, -60, -60, -60], [-60, c.db, -60, -60], [-60, -60, c.db, -60], [-60, -60, -60, c.db]];
-            const views = [
-                ["#input-meter-bar", "height"], ["#output-meter-bar", "height"],
-                ["#input-meter-peak", "bottom"], ["#output-meter-peak", "bottom"],
-            ];
+            for (const [side, meter] of [["input", 0], ["output", 1]]) {
+                const id = `#${side}-meter`;
+                const rms = [-60, -60];
+                const peak = [-60, -60];
 
-            for (let slot = 0; slot < 4; ++slot) {
-                await page.push(scripts.meters(...slots[slot]));
-                const [selector, property] = views[slot];
-                const style = await drawnOf(page, selector);
-                assert.ok(closeTo(style[property], c.percent), `${selector} at ${c.db} dB: ${style[property]}`);
-                assert.equal(style.color, c.color, `${selector} at ${c.db} dB`);
+                // the bar, its peak line parked at the bottom inside it
+                rms[meter] = c.db;
+                await page.push(scripts.meters(rms[0], rms[1], peak[0], peak[1]));
+                let rows = await columnOf(page, `${side}-meter`, 0.5);
+                const pixel = 100 / rows.length;
+                const line = 2;
+                const bar = litRun(rows);
+                assert.ok(Math.abs((100 * bar.end) / rows.length - Math.max(c.percent, line * pixel)) <= pixel,
+                          `${id} bar at ${c.db} dB: ${(100 * bar.end) / rows.length} %`);
+                if (c.percent > line * pixel)
+                    assert.equal(bar.color, c.color, `${id} bar at ${c.db} dB`);
+
+                // the peak line over an empty bar; at 0 dB and above it stays inside the channel
+                rms[meter] = -60;
+                peak[meter] = c.db;
+                await page.push(scripts.meters(rms[0], rms[1], peak[0], peak[1]));
+                rows = await columnOf(page, `${side}-meter`, 0.5);
+                const drawnLine = litRun(rows);
+                assert.equal(drawnLine.end - drawnLine.start, line, `${id} peak line at ${c.db} dB`);
+                assert.ok(Math.abs((100 * drawnLine.start) / rows.length - Math.min(c.percent, 100 - line * pixel)) <= pixel,
+                          `${id} peak line at ${c.db} dB: ${(100 * drawnLine.start) / rows.length} %`);
+                assert.equal(drawnLine.color, c.color, `${id} peak line at ${c.db} dB`);
             }
         }
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+
+    test("a level that moves back and forth leaves nothing of where it was", async () => {
+        const page = await ui.open();
+        const steps = [[-3, -1], [-40, -30], [-20, -20], [-59, -58], [-10, -2]];
+        for (const [rms, peak] of steps)
+            await page.push(scripts.meters(rms, -60, peak, -60));
+
+        const rows = await columnOf(page, "input-meter", 0.5);
+        const pixel = 100 / rows.length;
+        const bar = litRun(rows);
+        const line = litRun(rows, bar.end);
+        assert.ok(Math.abs((100 * bar.end) / rows.length - dbShare(-10)) <= pixel, `bar ends at ${(100 * bar.end) / rows.length} %`);
+        assert.equal(bar.color, YELLOW);
+        assert.ok(Math.abs((100 * line.start) / rows.length - dbShare(-2)) <= pixel, `line at ${(100 * line.start) / rows.length} %`);
+        assert.equal(line.color, RED);
+        assert.equal(litRun(rows, line.end).start, rows.length, "nothing lit above the peak line");
         await page.close();
     });
 });
 
+const dbShare = (db) => ((db + 60) / 60) * 100;
+
 describe("spectrum", () => {
     test("31 bars start as a hill and then follow the bands, never below 5 %", async () => {
         const page = await ui.open();
-        const heights = () => page.page.$$eval("#spectrum-strip .spectrum-bar", (bars) => bars.map((bar) => {
-            const strip = bar.parentElement;
-            const scale = strip.getBoundingClientRect().height / strip.offsetHeight;
-            const style = getComputedStyle(strip);
-            const content = strip.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-            return (100 * bar.getBoundingClientRect().height) / (content * scale);
-        }));
+        const heights = async () => {
+            const bars = [];
+            for (let band = 0; band < 31; ++band) {
+                const rows = await columnOf(page, "spectrum-canvas", (band + 0.5) / 31);
+                bars.push({ percent: (100 * litRun(rows).end) / rows.length, pixel: 100 / rows.length, gaps: litRun(rows).start });
+            }
+            return bars;
+        };
         const sameHeights = (actual, expected) => actual.length === expected.length
-            && actual.every((height, band) => closeTo(height, expected[band]));
+            && actual.every((bar, band) => bar.gaps === 0 && Math.abs(bar.percent - expected[band]) <= bar.pixel);
+        const percents = (bars) => bars.map((bar) => bar.percent.toFixed(2)).join(" ");
 
         const hill = [5, 8, 12, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 65,
                       60, 55, 50, 45, 40, 35, 30, 25, 20, 18, 15, 12, 10, 8, 5];
-        assert.ok(sameHeights(await heights(), hill), String(await heights()));
+        await page.push("");
+        assert.ok(sameHeights(await heights(), hill), percents(await heights()));
 
         const bands = Array.from({ length: 31 }, (_, i) => -60 + i * 2);
         bands[0] = -70;
@@ -87,23 +133,17 @@ describe("spectrum", () => {
         bands[30] = 0;
         // a 32nd value is ignored
         await page.push(scripts.spectrum([...bands, 0]));
+        const expected = bands.map((db) => Math.max(5, dbShare(Math.min(db, 0))));
         const after = await heights();
-        assert.equal(after.length, 31);
-        assert.ok(closeTo(after[0], 5), String(after[0]));
-        assert.ok(closeTo(after[1], 5), String(after[1]));
-        assert.ok(closeTo(after[15], 50), String(after[15]));
-        assert.ok(closeTo(after[30], 100), String(after[30]));
-        assert.ok(closeTo(after[10], (20 / 60) * 100), String(after[10]));
+        assert.ok(sameHeights(after, expected), percents(after));
 
         // a short list moves only the bars it reaches
         await page.push(scripts.spectrum([-1e-05, -23.5649]));
         const partial = await heights();
-        assert.ok(closeTo(partial[1], ((60 - 23.5649) / 60) * 100), String(partial[1]));
-        assert.ok(closeTo(partial[0], 100), String(partial[0]));
-        assert.ok(sameHeights(partial.slice(2), after.slice(2)));
+        assert.ok(sameHeights(partial, [100, dbShare(-23.5649), ...expected.slice(2)]), percents(partial));
+        assert.deepEqual(page.errors, []);
         await page.close();
     });
-
     test("the SPECTRUM button flips spectrum_viz and dims the frozen display while off", async () => {
         const page = await ui.open();
         const look = () => page.page.evaluate(() => ({

@@ -1,45 +1,66 @@
-// The spectrum strip on the front panel: 31 bars, and the SPECTRUM button that dims it. Each bar
-// fills the strip on a layer of its own and is scaled down from the bottom, so a moving band
-// never lays out or repaints the strip or the faceplate around it.
+// The spectrum strip on the front panel: 31 gold bars on one opaque canvas, and the SPECTRUM
+// button that dims it. A moving band repaints the canvas alone, never the faceplate around it,
+// and bands that hold still draw nothing.
 import { toggleRelay } from "./bridge.js";
+import { fitCanvas } from "./canvas-fit.js";
 import { drawOnNextFrame } from "./frame.js";
 import { byId } from "./helpers.js";
 import { dbToPercent } from "./meters.js";
 import { bindToggle } from "./toggle.js";
 
 const SPECTRUM_BANDS = 31;
+// what the strip shows until the editor sends its first bands
 const SPECTRUM_HILL = [5, 8, 12, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 65,
                        60, 55, 50, 45, 40, 35, 30, 25, 20, 18, 15, 12, 10, 8, 5];
 const SPECTRUM_FLOOR_PERCENT = 5;
+// in the strip's own pixels, before the faceplate's scale
+const BAR_GAP = 2;
+const BAR_MAX_WIDTH = 10;
+const BACKGROUND = "#1a1a1a";
+const BAR_BOTTOM_COLOR = "#DAA520";
+const BAR_TOP_COLOR = "#FFD700";
+
 const spectrumStrip = byId("spectrum-strip");
-const spectrumBars = [];
-const shownTransforms = [];
-const wantedPercents = [];
+const canvas = byId("spectrum-canvas");
+const context = canvas?.getContext("2d", { alpha: false });
+const wantedPercents = [...SPECTRUM_HILL];
+let drawnPercents = [];
+let barFill = null;
 
-const barTransform = (percent) => `scaleY(${percent / 100})`;
-
+// The whole strip is painted again when a band moved: WebKit repaints one rectangle faster than
+// many small ones, and nearly every band moves while the guitar plays.
 function drawSpectrum() {
-    wantedPercents.forEach((percent, band) => {
-        const transform = barTransform(percent);
+    const resized = fitCanvas(canvas);
+    if (! resized && wantedPercents.every((percent, band) => percent === drawnPercents[band]))
+        return;
+    drawnPercents = [...wantedPercents];
 
-        if (transform !== shownTransforms[band]) {
-            spectrumBars[band].style.transform = transform;
-            shownTransforms[band] = transform;
-        }
+    const { width, height } = canvas;
+    const pixel = width / canvas.offsetWidth;
+    if (resized || barFill === null) {
+        barFill = context.createLinearGradient(0, height, 0, 0);
+        barFill.addColorStop(0, BAR_BOTTOM_COLOR);
+        barFill.addColorStop(1, BAR_TOP_COLOR);
+    }
+
+    context.fillStyle = BACKGROUND;
+    context.fillRect(0, 0, width, height);
+
+    // each band has an equal slot across the strip, its bar centred in it
+    const slot = width / SPECTRUM_BANDS;
+    const barWidth = Math.round(Math.max(1, Math.min(BAR_MAX_WIDTH * pixel, slot - BAR_GAP * pixel)));
+    context.fillStyle = barFill;
+    context.beginPath();
+    drawnPercents.forEach((percent, band) => {
+        const barHeight = Math.round(percent / 100 * height);
+        context.rect(Math.round(band * slot + (slot - barWidth) / 2), height - barHeight, barWidth, barHeight);
     });
+    context.fill();
 }
 
 export function buildSpectrum() {
-    if (spectrumStrip !== null) {
-        for (let band = 0; band < SPECTRUM_BANDS; ++band) {
-            const bar = document.createElement("div");
-            bar.className = "spectrum-bar";
-            spectrumStrip.appendChild(bar);
-            spectrumBars.push(bar);
-            wantedPercents.push(SPECTRUM_HILL[band]);
-        }
-        drawSpectrum();
-    }
+    if (context)
+        drawOnNextFrame(drawSpectrum);
 
     const relay = toggleRelay("spectrum_viz");
     if (relay !== null) {
@@ -55,8 +76,10 @@ export function buildSpectrum() {
 
 // Called by the editor's timer with each band's level in dB, lowest band first.
 export function updateSpectrum(bands) {
-    const count = Math.min(bands.length, spectrumBars.length);
+    if (! context)
+        return;
 
+    const count = Math.min(bands.length, SPECTRUM_BANDS);
     for (let band = 0; band < count; ++band)
         wantedPercents[band] = Math.max(SPECTRUM_FLOOR_PERCENT, dbToPercent(bands[band]));
 
