@@ -33,6 +33,8 @@ build_packages=(
     # the real hosts of the plug-in tests: JACK, jalv and the LV2 tools, Ardour for its VST3 scanner
     jackd2 jalv lilv-utils ardour desktop-file-utils python3
     chromium nodejs
+    # bench/webkit_page_cpu.py drives WebKitGTK from Python
+    python3-gi gir1.2-webkit2-4.1
     # the package's test on a clean Debian root
     debootstrap
 )
