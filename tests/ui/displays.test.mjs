@@ -144,6 +144,40 @@ describe("spectrum", () => {
         assert.deepEqual(page.errors, []);
         await page.close();
     });
+    test("the meters and the spectrum draw nothing for a move smaller than one of their pixels, and draw a move of one", async () => {
+        const page = await ui.open();
+        // counts the drawing calls on each display's canvas from here on
+        const heights = await page.page.evaluate(() => {
+            window.__draws = {};
+            for (const id of ["input-meter", "spectrum-canvas"]) {
+                const context = document.getElementById(id).getContext("2d");
+                window.__draws[id] = 0;
+                for (const call of ["fillRect", "fill"]) {
+                    const drawn = context[call].bind(context);
+                    context[call] = (...args) => { ++window.__draws[id]; return drawn(...args); };
+                }
+            }
+            return { meter: document.getElementById("input-meter").height, spectrum: document.getElementById("spectrum-canvas").height };
+        });
+        // the level whose bar ends exactly on a row, and a fraction of a row above it
+        const dbAtRow = (rows, height) => -60 + (60 * rows) / height;
+        const draws = async (push) => {
+            await page.page.evaluate(() => { for (const id in window.__draws) window.__draws[id] = 0; });
+            await page.push(push);
+            return page.page.evaluate(() => ({ ...window.__draws }));
+        };
+        const spectrumAt = (rowsUp) => scripts.spectrum(Array.from({ length: 31 }, (_, band) => dbAtRow(20 + band + rowsUp, heights.spectrum)));
+        const metersAt = (rowsUp) => scripts.meters(dbAtRow(300 + rowsUp, heights.meter), -60, dbAtRow(400 + rowsUp, heights.meter), -60);
+
+        await page.push(spectrumAt(0));
+        await page.push(metersAt(0));
+        assert.deepEqual(await draws(spectrumAt(0.3)), { "input-meter": 0, "spectrum-canvas": 0 });
+        assert.deepEqual(await draws(metersAt(0.3)), { "input-meter": 0, "spectrum-canvas": 0 });
+        assert.ok((await draws(spectrumAt(1)))["spectrum-canvas"] > 0);
+        assert.ok((await draws(metersAt(1)))["input-meter"] > 0);
+        await page.close();
+    });
+
     test("the SPECTRUM button flips spectrum_viz and dims the frozen display while off", async () => {
         const page = await ui.open();
         const look = () => page.page.evaluate(() => ({

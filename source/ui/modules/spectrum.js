@@ -24,19 +24,20 @@ const spectrumStrip = byId("spectrum-strip");
 const canvas = byId("spectrum-canvas");
 const context = canvas?.getContext("2d", { alpha: false });
 const wantedPercents = [...SPECTRUM_HILL];
-let drawnPercents = [];
+// each bar's height in backing pixels as drawn, so that a move smaller than a pixel draws nothing
+let drawnHeights = [];
 let barFill = null;
 
-// The whole strip is painted again when a band moved: WebKit repaints one rectangle faster than
-// many small ones, and nearly every band moves while the guitar plays.
+// The whole strip is painted again when a bar's height moved by a pixel: WebKit repaints one
+// rectangle faster than many small ones, and nearly every band moves while the guitar plays.
 function drawSpectrum() {
     const resized = fitCanvas(canvas);
-    if (! resized && wantedPercents.every((percent, band) => percent === drawnPercents[band]))
-        return;
-    drawnPercents = [...wantedPercents];
-
     const { width, height } = canvas;
-    const pixel = width / canvas.offsetWidth;
+    const heights = wantedPercents.map((percent) => Math.round(percent / 100 * height));
+    if (! resized && heights.every((barHeight, band) => barHeight === drawnHeights[band]))
+        return;
+    drawnHeights = heights;
+
     if (resized || barFill === null) {
         barFill = context.createLinearGradient(0, height, 0, 0);
         barFill.addColorStop(0, BAR_BOTTOM_COLOR);
@@ -47,12 +48,12 @@ function drawSpectrum() {
     context.fillRect(0, 0, width, height);
 
     // each band has an equal slot across the strip, its bar centred in it
+    const pixel = width / canvas.offsetWidth;
     const slot = width / SPECTRUM_BANDS;
     const barWidth = Math.round(Math.max(1, Math.min(BAR_MAX_WIDTH * pixel, slot - BAR_GAP * pixel)));
     context.fillStyle = barFill;
     context.beginPath();
-    drawnPercents.forEach((percent, band) => {
-        const barHeight = Math.round(percent / 100 * height);
+    heights.forEach((barHeight, band) => {
         context.rect(Math.round(band * slot + (slot - barWidth) / 2), height - barHeight, barWidth, barHeight);
     });
     context.fill();
