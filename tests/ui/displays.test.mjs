@@ -103,6 +103,30 @@ describe("level meters", () => {
         assert.equal(litRun(rows, line.end).start, rows.length, "nothing lit above the peak line");
         await page.close();
     });
+    test("a window that changes size redraws the still meters and spectrum at their new size, showing the same levels", async () => {
+        const page = await ui.open();
+        await page.push(scripts.meters(-30, -12, -20, -6));
+        await page.push(scripts.spectrum(Array.from({ length: 31 }, (_, band) => -50 + band)));
+        const look = () => page.page.evaluate(() => ["input-meter", "output-meter", "spectrum-canvas"].map((id) => {
+            const canvas = document.getElementById(id);
+            const box = canvas.getBoundingClientRect();
+            return { fits: canvas.width === Math.round(box.width) && canvas.height === Math.round(box.height), height: canvas.height };
+        }));
+        const before = await look();
+
+        // the faceplate is scaled up by half once the window has grown, and nothing moves meanwhile
+        await page.page.setViewportSize({ width: 831, height: 1083 });
+        await page.page.waitForFunction(() => /scale\(1\.5\)/.test(document.querySelector(".plugin-container").style.transform));
+        await page.push("");
+        const after = await look();
+        assert.deepEqual(after.map((canvas) => canvas.fits), [true, true, true]);
+        after.forEach((canvas, index) => assert.ok(Math.abs(canvas.height - before[index].height * 1.5) <= 1, JSON.stringify([before, after])));
+
+        const rows = await columnOf(page, "output-meter", 0.5);
+        assert.ok(Math.abs((100 * litRun(rows).end) / rows.length - dbShare(-12)) <= 100 / rows.length);
+        assert.equal(litRun(rows).color, YELLOW);
+        await page.close();
+    });
 });
 
 const dbShare = (db) => ((db + 60) / 60) * 100;

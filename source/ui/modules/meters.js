@@ -1,7 +1,7 @@
 // The input and output meters: an RMS bar, a peak line and a graticule every 6 dB, from -60 to
 // 0 dB, each meter drawn on one opaque canvas. A moving level repaints that canvas alone, never
 // the faceplate under it, and a level that holds still draws nothing.
-import { fitCanvas } from "./canvas-fit.js";
+import { fitCanvas, redrawWhenScaled } from "./canvas-fit.js";
 import { drawOnNextFrame } from "./frame.js";
 import { byId } from "./helpers.js";
 
@@ -119,6 +119,7 @@ function drawMeters() {
 
 // the empty meters with their graticule, until the editor sends levels
 drawOnNextFrame(drawMeters);
+meters.forEach((meter) => redrawWhenScaled(meter.canvas, drawMeters));
 
 // Called by the editor's timer with the levels in dB.
 export function updateMeters(inputRMS, outputRMS, inputPeak, outputPeak) {

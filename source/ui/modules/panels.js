@@ -72,6 +72,8 @@ export async function requestWindowResizeToSize(width, height, allExpanded) {
     await askForWindowSize(width, height, allExpanded);
 }
 
+export const FACEPLATE_SCALED = "faceplatescaled";
+
 export function scaleToFit() {
     const windowWidth = window.innerWidth;
     const windowHeight = window.innerHeight;
@@ -83,6 +85,8 @@ export function scaleToFit() {
     const scale = Math.min(windowWidth / width, windowHeight / height);
     container.style.transformOrigin = "0 0";
     container.style.transform = `scale(${scale})`;
+    // the displays' canvases follow the drawn size
+    container.dispatchEvent(new Event(FACEPLATE_SCALED));
     console.log(`Window: ${windowWidth}x${windowHeight}, Content: ${width}x${height}, Scale: ${scale.toFixed(3)}`);
 }
 

@@ -2,7 +2,7 @@
 // button that dims it. A moving band repaints the canvas alone, never the faceplate around it,
 // and bands that hold still draw nothing.
 import { toggleRelay } from "./bridge.js";
-import { fitCanvas } from "./canvas-fit.js";
+import { fitCanvas, redrawWhenScaled } from "./canvas-fit.js";
 import { drawOnNextFrame } from "./frame.js";
 import { byId } from "./helpers.js";
 import { dbToPercent } from "./meters.js";
@@ -60,8 +60,10 @@ function drawSpectrum() {
 }
 
 export function buildSpectrum() {
-    if (context)
+    if (context) {
         drawOnNextFrame(drawSpectrum);
+        redrawWhenScaled(canvas, drawSpectrum);
+    }
 
     const relay = toggleRelay("spectrum_viz");
     if (relay !== null) {
