@@ -38,6 +38,8 @@ check "the LV2 wrapper gives each parameter a control port" \
     grep -q 'getPortIndexForParameter' "$tree/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
 check "and no longer declares the parameters as patch properties" \
     sh -c "! grep -q 'patch:\" << header' '$tree/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp'"
+check "and writes each factory preset's port values into the manifest" \
+    grep -q 'pset:value' "$tree/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
 check "a second run succeeds" bash "$apply" "$tree"
 check "a second run changes nothing" test "$(cd "$tree" && find . -type f -exec md5sum {} + | sort)" = "$patched"
 

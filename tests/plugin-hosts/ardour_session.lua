@@ -1,14 +1,18 @@
 -- Headless Ardour (ardour7-lua) building or reading the session of the Ardour test.
 --   ardour7-lua ardour_session.lua build SESSION_DIR NAME FORMAT PLUGIN SETTINGS
---   ardour7-lua ardour_session.lua read  SESSION_DIR NAME FORMAT
+--   ardour7-lua ardour_session.lua read  SESSION_DIR NAME FORMAT PRESET
 -- build: a stereo track with strict I/O records two seconds of the Dummy backend's sine sweep
 -- (the take lands in the session's interchange folder) with the plug-in inserted, sets the
 -- parameters and saves. The take's region plays without Ardour's default fades, so that the
 -- session plays the take exactly as recorded, as the renderer does. SETTINGS is "Name=value,..." with
--- each value in the parameter's own units. read: opens the saved session in this process.
+-- each value in the parameter's own units. read: opens the saved session in this process, then
+-- sets the Input Trim to 3 dB and chooses the factory preset labelled PRESET from Ardour's preset
+-- list, without saving.
 -- Both print one "param NAME=VALUE" line per parameter of the plug-in, in its own units, as the
--- host's control shows it, and "latency N" with the plug-in's reported latency.
-local mode, dir, name, format, plugin_name, settings = arg[1], arg[2], arg[3], arg[4], arg[5], arg[6]
+-- host's control shows it, and "latency N" with the plug-in's reported latency; read prints the
+-- controls after the preset as "preset NAME=VALUE".
+local mode, dir, name, format = arg[1], arg[2], arg[3], arg[4]
+local plugin_name, settings, preset_label = arg[5], arg[6], arg[5]
 
 -- The parameters' ranges in their own units: Ardour shows an LV2 port in these, a VST3
 -- parameter normalised to 0..1.
@@ -63,15 +67,30 @@ local function the_insert(route)
 	return insert:to_insert()
 end
 
-local function print_parameters(insert)
-	local controls = parameter_controls(insert)
+local function print_controls(insert, prefix)
 	local count = 0
-	for label, entry in pairs(controls) do
-		print(string.format("param %s=%.6f", label, from_host(entry, label, entry.control:get_value())))
+	for label, entry in pairs(parameter_controls(insert)) do
+		print(string.format("%s %s=%.6f", prefix, label, from_host(entry, label, entry.control:get_value())))
 		count = count + 1
 	end
-	print("parameters " .. count)
+	return count
+end
+
+local function print_parameters(insert)
+	print("parameters " .. print_controls(insert, "param"))
 	print("latency " .. insert:signal_latency())
+end
+
+-- As a user would: a control moved, then a preset chosen from the host's list.
+local function choose_preset(insert, label)
+	local trim = parameter_controls(insert)["Input Trim"]
+	trim.control:set_value(to_host(trim, "Input Trim", 3), PBD.GroupControlDisposition.NoGroup)
+	local plugin = insert:plugin(0)
+	local preset = plugin:preset_by_label(label)
+	if not preset then fail("Ardour lists no preset " .. label) end
+	if not plugin:load_preset(preset) then fail("Ardour cannot load the preset " .. label) end
+	ARDOUR.LuaAPI.usleep(300000)
+	print_controls(insert, "preset")
 end
 
 if mode == "build" then
@@ -123,7 +142,9 @@ elseif mode == "read" then
 	if track:isnil() then fail("the track is gone") end
 	-- A few cycles, so that whatever the plug-in reports after its restore has arrived.
 	ARDOUR.LuaAPI.usleep(300000)
-	print_parameters(the_insert(track))
+	local insert = the_insert(track)
+	print_parameters(insert)
+	choose_preset(insert, preset_label)
 	close_session()
 else
 	fail("unknown mode " .. tostring(mode))

@@ -3,7 +3,7 @@
 # strict I/O records two seconds of its Dummy backend's sine sweep through the plug-in, with a few
 # parameters set and 4x oversampling), saves it, exports it with ardour7-export, opens it again in
 # a fresh process and exports once more. The parameters must read back in Ardour's own controls
-# after the build and after reopening, both exports must be the same, and they must be what
+# after the build, after reopening and after a factory preset chosen from Ardour's list, both exports must be the same, and they must be what
 # tubolix-render makes of the recorded take with the same settings, sample for sample: Ardour
 # compensates the plug-in's latency as the renderer drops it, so any misalignment of a sweep
 # would show as a large difference. Only the first 150 ms are left out: Ardour starts its
@@ -44,14 +44,20 @@ render_settings=(--set preamp_gain=7.5 --set bass=3 --set treble=8 --set master_
                  --set oversampling=2)
 # What the untouched parameters must read: their defaults.
 defaults="Middle=5,Presence=5,Variac Voltage=4,Bias Adjust (RV1)=50,Spectrum Analyzers=1,Input Trim=0,Gate Threshold=-80,Gate Release=100"
+# The factory preset chosen after reopening, what it sets, and what it leaves alone (the Input
+# Trim is moved to 3 dB just before it).
+preset="Crunch Classic"
+preset_values="Preamp Gain=6.6,Bass=4,Middle=7,Treble=6,Presence=5,Master Volume=4.4,Bias Adjust (RV1)=50,Variac Voltage=4,Beef Mod=0,Plexi Mid Mod=0,Input Destination=0"
+kept_by_preset="Input Trim=3,Oversampling=2,Gate Threshold=-80,Gate Release=100"
 
-# reads_back LOG VALUES: every "Label=value" of VALUES is what LOG's "param" lines show.
+# reads_back LOG VALUES [KIND]: every "Label=value" of VALUES is what LOG's "param" lines (or
+# KIND's) show.
 reads_back() {
-    local log=$1 pair label value shown
+    local log=$1 kind=${3:-param} pair label value shown
     local IFS=,
     for pair in $2; do
         label=${pair%%=*} value=${pair#*=}
-        shown=$(grep -F "param $label=" "$log" | head -n 1 | cut -d= -f2)
+        shown=$(grep -F "$kind $label=" "$log" | grep -m 1 "^$kind " | cut -d= -f2)
         [ -n "$shown" ] || { echo "  $label: no control"; return 1; }
         awk -v a="$shown" -v b="$value" 'BEGIN { exit !((a - b) ^ 2 < 1e-6) }' \
             || { echo "  $label reads $shown, not $value"; return 1; }
@@ -94,9 +100,13 @@ run_format() {
 
     check "$format: ardour7-export exports the session" export_session "$dir" "$log-export1.wav" "$log-export1.log"
 
-    timeout 150 ardour7-lua "$here/ardour_session.lua" read "$dir" session "$format" >"$log-read.log" 2>&1
+    timeout 150 ardour7-lua "$here/ardour_session.lua" read "$dir" session "$format" "$preset" \
+        >"$log-read.log" 2>&1
     check "$format: after reopening, the controls show the values set" reads_back "$log-read.log" "$settings"
     check "$format: after reopening, the untouched controls show the defaults" reads_back "$log-read.log" "$defaults"
+    check "$format: after choosing $preset in Ardour, the controls show its values" \
+        reads_back "$log-read.log" "$preset_values" preset
+    check "$format: and the controls it leaves alone keep theirs" reads_back "$log-read.log" "$kept_by_preset" preset
     check "$format: ardour7-export exports the reopened session" \
         export_session "$dir" "$log-export2.wav" "$log-export2.log"
     [ -s "$log-export1.wav" ] && [ -s "$log-export2.wav" ] || return

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The LV2 bundle as an LV2 host's discovery sees it (lilv, through lv2ls and lv2info): the plug-in,
 # its stereo input, its twelve stereo outputs, a control port for each parameter with its range and
-# default, the atom input that takes MIDI, its factory presets and its UI.
-#   lv2_discovery_test.sh LV2_BUNDLE PLUGIN_URI VERSION
+# default, the atom input that takes MIDI, its factory presets with the port values of what each
+# sets, and its UI.
+#   lv2_discovery_test.sh LV2_BUNDLE PLUGIN_URI VERSION RENDERER
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/host_support.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/host_support.sh"
 
 bundle=$1
 uri=$2
 version=$3
+renderer=$4
 require_commands lilv-utils lv2ls lv2info
 export LV2_PATH=$(cd "$(dirname "$bundle")" && pwd)
 
@@ -70,6 +73,27 @@ presets=$(awk '/^\tPresets:/ { inside = 1; next }
 check "lv2info lists the seven factory presets (found: $(echo "$presets" | paste -sd ,))" test "$presets" = "$(
     printf '%s\n' "Factory Init" "Crunch Classic" "High Gain Lead" "Brown Sound" "Feedback Madness" "Node Chaos" \
         "Plexi-like" | sort)"
+
+# A host sets the ports a preset lists (lilv_state_restore), so that its controls show what the
+# plug-in plays. A factory preset sets the front panel, the variac, the input destination and the
+# mods, and leaves the trims, the gate, oversampling, autogain and the display alone.
+preset_symbols="bass bias_adjust input_dest master_volume middle mod_beef mod_gain_boost mod_input_warmth
+mod_plexi_mid mod_tight_bass preamp_gain presence treble variac_voltage"
+# preset_ports_play INDEX LABEL: every port the preset lists holds, exactly, what the renderer's
+# plug-in plays after applying factory preset INDEX.
+preset_ports_play() {
+    "$renderer" --preset "$1" --save-preset "$work_dir/played-$1.tbxpreset" --output "$work_dir/played-$1.wav" \
+        >"$work_dir/render-$1.log" 2>&1 || return 1
+    python3 "$here/lv2_preset_ports.py" "$bundle/manifest.ttl" "$2" "$work_dir/played-$1.tbxpreset" \
+        >"$work_dir/preset-ports-$1.log"
+}
+for preset in "1:Crunch Classic" "3:Brown Sound" "6:Plexi-like"; do
+    index=${preset%%:*} label=${preset#*:}
+    check "the preset $label lists port values the plug-in plays after program $index" preset_ports_play "$index" "$label"
+    listed=$(cut -d' ' -f1 "$work_dir/preset-ports-$index.log" | LC_ALL=C sort | paste -sd ' ')
+    check "and exactly the ports of the parameters it sets (listed: $listed)" \
+        test "$listed" = "$(echo $preset_symbols)"
+done
 
 check "an X11 UI is offered" grep -q 'Class:[[:space:]]*http://lv2plug.in/ns/extensions/ui#X11UI' "$work_dir/lv2info.log"
 ui_binary=$(awk '/UIs:/ { inside = 1 } inside && /Binary:/ { sub(/^file:\/\//, "", $2); print $2; exit }' \
