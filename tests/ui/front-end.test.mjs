@@ -281,6 +281,33 @@ describe("tuner view", () => {
         await page.close();
     });
 
+    test("a reference the player is typing is not replaced by a setting the editor pushes meanwhile", async () => {
+        const page = await ui.open();
+        await page.page.click("#tuner-btn");
+        await page.settle();
+        await page.clearCalls();
+
+        await page.page.fill("#tuner-reference", "432");
+        // the editor's echo of an earlier value arrives while the player types
+        await page.push(`if (typeof window.updateTunerSettings === 'function') { window.updateTunerSettings({"referenceHz":441,"muteWhileTuning":false,"open":true}); }`);
+        assert.equal(await page.page.inputValue("#tuner-reference"), "432");
+        await page.page.press("#tuner-reference", "Enter");
+        await page.page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.name === "setTunerReference"));
+        await page.settle();
+        assert.deepEqual(await page.calls("setTunerReference"), [[432]]);
+        assert.equal(await page.page.inputValue("#tuner-reference"), "432");
+
+        // leaving the field commits what was typed, as Enter does
+        await page.clearCalls();
+        await page.page.fill("#tuner-reference", "450");
+        await page.page.click("#tuner-reference-down");
+        await page.settle();
+        assert.deepEqual(await page.calls("setTunerReference"), [[450], [449]]);
+        assert.equal(await page.page.inputValue("#tuner-reference"), "449");
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+
     test("settings the editor pushed before it took the page's own call never show over the page's value", async () => {
         const page = await ui.open();
         const referenceShown = () => page.page.inputValue("#tuner-reference");

@@ -58,10 +58,14 @@ class TunerSetting {
 
 let isOpen = false;
 let shownReferenceHz = 440;
+// The player is typing a reference not yet committed: what the editor pushes meanwhile must not
+// replace their text, or Enter would commit the pushed value instead of theirs.
+let typing = false;
 
 const reference = new TunerSetting((hz) => native.setTunerReference(hz), (hz) => {
     shownReferenceHz = hz;
-    referenceInput.value = String(hz);
+    if (! typing)
+        referenceInput.value = String(hz);
 });
 
 const mute = new TunerSetting((on) => native.setMuteWhileTuning(on), (on) => {
@@ -165,7 +169,17 @@ async function askForSettings() {
 
 function bindReference() {
     // Typing commits on Enter or when the field is left; the arrow keys and the buttons step at once.
-    referenceInput.addEventListener("change", () => setReference(referenceInput.valueAsNumber));
+    referenceInput.addEventListener("input", () => { typing = true; });
+    referenceInput.addEventListener("change", () => {
+        typing = false;
+        setReference(referenceInput.valueAsNumber);
+    });
+    referenceInput.addEventListener("blur", () => {
+        if (typing) {
+            typing = false;
+            setReference(referenceInput.valueAsNumber);
+        }
+    });
     referenceInput.addEventListener("keydown", (event) => {
         const steps = { ArrowUp: 1, ArrowDown: -1 };
         if (event.key in steps) {
