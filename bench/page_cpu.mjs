@@ -7,6 +7,7 @@
 //
 // usage: node bench/page_cpu.mjs [--seconds N] [--runs N] [--screenshot PREFIX]
 import { chromium } from "playwright-core";
+import { readFile } from "node:fs/promises";
 import { parseArgs } from "node:util";
 import { openPage, startServer } from "../tests/ui/harness.mjs";
 
@@ -21,26 +22,11 @@ const seconds = Number(options.seconds);
 const runs = Number(options.runs);
 
 const TICK_MS = 33;
-
-// Installed in the page: a fake editor timer that moves what each case moves. The levels swing
-// through the meters' whole range and their colours; the bands ripple at their own speeds.
-function startTicks({ what, tickMs }) {
-    let tick = 0;
-    window.__benchTimer = setInterval(() => {
-        const t = tick++ * 0.033;
-        const level = (phase) => -30 + 28 * Math.sin(2 * Math.PI * 0.7 * t + phase);
-        if (what.meters)
-            window.updateMeters(level(0), level(1), level(0.3) + 2, level(1.3) + 2);
-        if (what.spectrum) {
-            window.updateSpectrum(Array.from({ length: 31 }, (_, band) => -35 + 25 * Math.sin(t * (1 + band / 10) + band)));
-            window.updateVoltageMeters(120, 450, 25);
-            window.updateAutogainStatus(0);
-        }
-    }, tickMs);
-}
+const movingValues = await readFile(new URL("./moving-values.js", import.meta.url), "utf8");
 
 const CASES = [
     { name: "idle", what: {} },
+    { name: "one pixel", what: { pixel: true } },
     { name: "meters", what: { meters: true } },
     { name: "meters and spectrum", what: { meters: true, spectrum: true } },
 ];
@@ -63,9 +49,10 @@ async function rendererCpuPercent(browserSession) {
 }
 
 async function measure(browserSession, page, what) {
-    await page.evaluate(startTicks, { what, tickMs: TICK_MS });
+    await page.evaluate(movingValues);
+    await page.evaluate((options) => window.startBenchTicks(options), { what, tickMs: TICK_MS });
     const percent = await rendererCpuPercent(browserSession);
-    await page.evaluate(() => clearInterval(window.__benchTimer));
+    await page.evaluate(() => clearInterval(window.benchTimer));
     return percent;
 }
 
@@ -95,10 +82,10 @@ try {
             await fixture.animationsDone();
             figures.push(await measure(browserSession, fixture.page, what));
             if (options.screenshot && run === 0 && what.spectrum) {
-                await fixture.page.evaluate(startTicks, { what, tickMs: TICK_MS });
+                await fixture.page.evaluate((options) => window.startBenchTicks(options), { what, tickMs: TICK_MS });
                 await sleep(500);
                 await fixture.page.screenshot({ path: `${options.screenshot}-playing.png` });
-                await fixture.page.evaluate(() => clearInterval(window.__benchTimer));
+                await fixture.page.evaluate(() => clearInterval(window.benchTimer));
             }
             await fixture.close();
         }

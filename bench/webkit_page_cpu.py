@@ -26,27 +26,9 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 TICK_MS = 33
 
-# The same moving values as bench/page_cpu.mjs.
-START_TICKS = """
-(() => {
-    const what = %s;
-    let tick = 0;
-    window.__benchTimer = setInterval(() => {
-        const t = tick++ * 0.033;
-        const level = (phase) => -30 + 28 * Math.sin(2 * Math.PI * 0.7 * t + phase);
-        if (what.meters)
-            window.updateMeters(level(0), level(1), level(0.3) + 2, level(1.3) + 2);
-        if (what.spectrum) {
-            window.updateSpectrum(Array.from({ length: 31 }, (_, band) => -35 + 25 * Math.sin(t * (1 + band / 10) + band)));
-            window.updateVoltageMeters(120, 450, 25);
-            window.updateAutogainStatus(0);
-        }
-    }, %d);
-})();
-"""
-
 CASES = [
     ("idle", "{}"),
+    ("one pixel", "{ pixel: true }"),
     ("meters", "{ meters: true }"),
     ("meters and spectrum", "{ meters: true, spectrum: true }"),
 ]
@@ -128,6 +110,8 @@ def main():
 
     with open(os.path.join(REPO, "tests/ui/fake-native.js")) as fake:
         fake_native = fake.read()
+    with open(os.path.join(REPO, "bench/moving-values.js")) as moving:
+        moving_values = moving.read()
 
     print(f"WebKitGTK processes' CPU, % of one core (lowest of {runs} runs of {seconds:g} s, update functions every {TICK_MS} ms)")
     try:
@@ -150,7 +134,8 @@ def main():
                 pump(3)
                 evaluate(view, "window.expandCenterPanel(); window.expandRightPanel();")
                 pump(2)
-                evaluate(view, START_TICKS % (what, TICK_MS))
+                evaluate(view, moving_values)
+                evaluate(view, f"window.startBenchTicks({{ what: {what}, tickMs: {TICK_MS} }});")
                 pump(1)
                 before, wall = cpu_seconds_by_process(os.getpid(), helpers), time.monotonic()
                 pump(seconds)

@@ -202,6 +202,35 @@ describe("spectrum", () => {
         await page.close();
     });
 
+    // Every frame of a moving display repaints the faceplate under it. In WebKitGTK's software
+    // path a repeating gradient there (one colour stop per stripe, all down the panel) or a blurred
+    // shadow (blurred over the whole box it belongs to) costs several times the display itself.
+    test("nothing under the meters or the spectrum is a repeating gradient or a blurred shadow", async () => {
+        const page = await ui.open();
+        const costly = await page.page.evaluate(() => {
+            const found = [];
+            const blurred = (shadow) => shadow.split(/,(?![^(]*\))/).some((one) => {
+                const lengths = one.replace(/rgba?\([^)]*\)/, "").match(/-?[\d.]+px/g) ?? [];
+                return parseFloat(lengths[2] ?? "0") > 0;
+            });
+            for (const id of ["input-meter", "output-meter", "spectrum-canvas"]) {
+                for (let element = document.getElementById(id); element !== null; element = element.parentElement) {
+                    for (const pseudo of [null, "::before", "::after"]) {
+                        const style = getComputedStyle(element, pseudo);
+                        const name = `${id}: ${element.id || element.className}${pseudo ?? ""}`;
+                        if (style.backgroundImage.includes("repeating-"))
+                            found.push(`${name} background ${style.backgroundImage.slice(0, 60)}`);
+                        if (style.boxShadow !== "none" && blurred(style.boxShadow))
+                            found.push(`${name} box-shadow ${style.boxShadow}`);
+                    }
+                }
+            }
+            return found;
+        });
+        assert.deepEqual(costly, []);
+        await page.close();
+    });
+
     test("the SPECTRUM button flips spectrum_viz and dims the frozen display while off", async () => {
         const page = await ui.open();
         const look = () => page.page.evaluate(() => ({
