@@ -205,10 +205,11 @@ describe("spectrum", () => {
     // Every frame of a moving display repaints the faceplate under it. In WebKitGTK's software
     // path a repeating gradient there (one colour stop per stripe, all down the panel) or a blurred
     // shadow (blurred over the whole box it belongs to) costs several times the display itself.
-    test("nothing under the meters or the spectrum is a repeating gradient or a blurred shadow", async () => {
+    test("nothing under the meters or the spectrum is a repeating gradient or a blurred shadow, and the pictures there load", async () => {
         const page = await ui.open();
-        const costly = await page.page.evaluate(() => {
+        const { costly, pictures } = await page.page.evaluate(async () => {
             const found = [];
+            const urls = new Set();
             const blurred = (shadow) => shadow.split(/,(?![^(]*\))/).some((one) => {
                 const lengths = one.replace(/rgba?\([^)]*\)/, "").match(/-?[\d.]+px/g) ?? [];
                 return parseFloat(lengths[2] ?? "0") > 0;
@@ -222,12 +223,16 @@ describe("spectrum", () => {
                             found.push(`${name} background ${style.backgroundImage.slice(0, 60)}`);
                         if (style.boxShadow !== "none" && blurred(style.boxShadow))
                             found.push(`${name} box-shadow ${style.boxShadow}`);
+                        for (const [, url] of style.backgroundImage.matchAll(/url\("([^"]+)"\)/g))
+                            urls.add(url);
                     }
                 }
             }
-            return found;
+            const statuses = await Promise.all([...urls].map(async (url) => `${url.split("/").pop()} ${(await fetch(url)).status}`));
+            return { costly: found, pictures: statuses };
         });
         assert.deepEqual(costly, []);
+        assert.deepEqual(pictures, ["brushed-streaks.png 200"]);
         await page.close();
     });
 
