@@ -32,6 +32,8 @@ build_packages=(
     xvfb xauth locales
     # the real hosts of the plug-in tests: JACK, jalv and the LV2 tools, Ardour for its VST3 scanner
     jackd2 jalv lilv-utils ardour desktop-file-utils python3
+    # the test's own LV2 host, which loads the plug-in with lilv and its UI with suil
+    liblilv-dev libsuil-dev
     chromium nodejs
     # bench/webkit_page_cpu.py drives WebKitGTK from Python
     python3-gi gir1.2-webkit2-4.1
