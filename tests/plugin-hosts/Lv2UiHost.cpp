@@ -19,13 +19,13 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
-#include <lv2/parameters/parameters.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 #include <suil/suil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -55,7 +55,7 @@ constexpr uint32_t kBlockSize = 512;
 constexpr size_t kAtomBufferBytes = 64 * 1024;
 // How long a change may take to reach the ports on a busy machine, and how long the UI is idled
 // after that to catch a write that comes late or should not come at all.
-constexpr auto kArrivalBound = 60s;
+constexpr auto kArrivalBound = 30s;
 constexpr auto kAfterglow = 1500ms;
 constexpr auto kIdlePeriod = 16ms;
 
@@ -377,7 +377,7 @@ public:
         return it->second;
     }
 
-    const std::string& symbolOf (uint32_t port) const { return portSymbols[port]; }
+    std::string symbolOf (uint32_t port) const { return port < portSymbols.size() ? portSymbols[port] : "no port"; }
     bool isParameterPort (uint32_t port) const { return parameterPorts.count (port) != 0; }
     const std::set<uint32_t>& parameters() const { return parameterPorts; }
 
@@ -774,9 +774,15 @@ void runCase (Host& host, const Case& testCase, Checks& checks)
     const auto last = lastWritten();
 
     for (const auto& [symbol, value] : sets)
+    {
+        const auto written = last.find (host.portIndex (symbol));
+        if (written != last.end() && written->second != value)
+            checks.fail (scope, "the UI last wrote " + text (written->second) + " to port " + symbol
+                                    + ", the change sets " + text (value));
         if (after.at (symbol) != value)
             checks.fail (scope, "the plug-in holds " + symbol + " = " + text (after.at (symbol)) + ", the change sets "
-                                    + text (value) + " (the change itself did not happen)");
+                                    + text (value) + " (the change did not happen, or a port's new value undid it)");
+    }
 
     for (const auto port : host.parameters())
     {
@@ -796,8 +802,11 @@ void runCase (Host& host, const Case& testCase, Checks& checks)
             checks.fail (scope,
                          "the UI wrote port " + std::to_string (port) + " (" + symbol + "), which did not change");
     }
+    std::set<uint32_t> reported;
     for (const auto& write : host.writes)
     {
+        if (! reported.insert (write.port).second)
+            continue;
         if (! host.isParameterPort (write.port))
             checks.fail (scope, "the UI wrote port " + std::to_string (write.port) + ", which is no parameter's port");
         else if (write.protocol != 0 || write.size != sizeof (float))
@@ -864,8 +873,11 @@ std::map<std::string, float> setPortsAndWait (Host& host, const std::map<std::st
         throw SetupError ("the plug-in did not take the values set through its ports:" + differing);
     }
     host.idleFor (kAfterglow, 100);
+    std::map<uint32_t, float> writtenBack;
     for (const auto& write : host.writes)
-        checks.fail (scope, "the UI wrote back port " + host.symbolOf (write.port) + " = " + text (write.value)
+        writtenBack[write.port] = write.value;
+    for (const auto& [port, value] : writtenBack)
+        checks.fail (scope, "the UI wrote back port " + host.symbolOf (port) + " = " + text (value)
                                 + " after the host set its ports");
 
     std::map<std::string, float> result;
@@ -879,25 +891,15 @@ int run (const char* pluginUri)
     Host host (pluginUri);
     Checks checks;
 
-    // Whatever the UI reports at first (the page loading, its first idle calls) comes before any
-    // case: wait until it has been quiet for a while.
-    auto quietSince = Clock::now();
-    size_t seen = 0;
-    const auto start = Clock::now();
-    if (! host.idleUntil (
-            [&]
-            {
-                if (host.writes.size() != seen)
-                {
-                    seen = host.writes.size();
-                    quietSince = Clock::now();
-                }
-                return Clock::now() - start > 3s && Clock::now() - quietSince > 1s;
-            },
-            kArrivalBound))
-        throw SetupError ("the UI kept writing ports after it opened");
+    // Nothing has changed inside the plug-in yet, so the UI, while its page loads and after, has
+    // nothing to write.
+    host.idleFor (3s, 100);
+    std::map<uint32_t, float> writtenAtRest;
     for (const auto& write : host.writes)
-        std::printf ("at start the UI wrote %s = %s\n", host.symbolOf (write.port).c_str(), text (write.value).c_str());
+        writtenAtRest[write.port] = write.value;
+    for (const auto& [port, value] : writtenAtRest)
+        checks.fail ("the UI at rest", "it wrote port " + std::to_string (port) + " (" + host.symbolOf (port)
+                                           + ") = " + text (value) + " though nothing changed");
 
     LilvState* savedState = nullptr;
     const Case cases[] {
