@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Runs the editor window check on a private X server (Xvfb).
-#   run_editor_window_check.sh PROGRAM OUTPUT_FOLDER
+# Runs a window check (the editor's, the idle window's, the screenshot) on a private X server (Xvfb).
+#   run_editor_window_check.sh PROGRAM OUTPUT_FOLDER [ARGUMENT...]
+# The program gets the ARGUMENTs, or without any the path of its screenshot, OUTPUT_FOLDER/tubolix-editor.png.
 # Exit status 77 (skipped) only when no X server can be started. The screenshot, the browser's
 # cache and data folders and the X server's log all stay in OUTPUT_FOLDER.
 set -uo pipefail
 
 program=$1
 output_dir=$2
+shift 2
+[ $# -gt 0 ] || set -- "$output_dir/tubolix-editor.png"
 time_limit_seconds=60
 
 mkdir -p "$output_dir"
@@ -44,7 +47,7 @@ export DISPLAY=":$(head -n 1 "$display_file")"
 
 # Started from a script without job control, the program is not a group leader, so setsid makes
 # it one without forking: its pid names the group.
-setsid "$program" "$output_dir/tubolix-editor.png" &
+setsid "$program" "$@" &
 app_pid=$!
 
 deadline=$((SECONDS + time_limit_seconds))

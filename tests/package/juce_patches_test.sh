@@ -40,6 +40,13 @@ check "and no longer declares the parameters as patch properties" \
     sh -c "! grep -q 'patch:\" << header' '$tree/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp'"
 check "and writes each factory preset's port values into the manifest" \
     grep -q 'pset:value' "$tree/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+check "an idle window lets its vertical-blank timer rest until a repaint or a listener needs it" \
+    grep -q 'vBlankListenerAdded() override' "$tree/modules/juce_gui_basics/native/juce_Windowing_linux.cpp"
+check "and the peer hears of each listener added" \
+    grep -q 'vBlankListenerAdded();' "$tree/modules/juce_gui_basics/windows/juce_ComponentPeer.h"
+check "the browser's reader thread waits on its pipes without a timeout" \
+    grep -q 'poll (&pfds.front(), static_cast<nfds_t> (pfds.size()), -1)' \
+    "$tree/modules/juce_gui_extra/native/juce_WebBrowserComponent_linux.cpp"
 check "a second run succeeds" bash "$apply" "$tree"
 check "a second run changes nothing" test "$(cd "$tree" && find . -type f -exec md5sum {} + | sort)" = "$patched"
 
