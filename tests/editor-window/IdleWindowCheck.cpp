@@ -28,6 +28,8 @@ constexpr int kPollIntervalMs = 50;
 constexpr double kArrivalSeconds = 5.0;
 constexpr double kPageLoadSeconds = 30.0;
 constexpr int kBrowserCloseSeconds = 15;
+// Once the page has loaded the reader thread has nothing to read: it is asleep in poll at once.
+constexpr double kBrowserIdleSeconds = 1.0;
 
 // The window's whole content; counts its paints.
 class PaintedWindow : public juce::Component
@@ -172,7 +174,7 @@ private:
                 return;
 
             case Phase::browserIdle:
-                if (secondsInPhase() < idleSeconds)
+                if (secondsInPhase() < kBrowserIdleSeconds)
                     return;
                 {
                     Watchdog watchdog (kBrowserCloseSeconds, "closing an idle browser did not end its reader thread");
