@@ -1,18 +1,22 @@
 -- Headless Ardour (ardour7-lua) building or reading the session of the Ardour test.
 --   ardour7-lua ardour_session.lua build SESSION_DIR NAME FORMAT PLUGIN SETTINGS
---   ardour7-lua ardour_session.lua read  SESSION_DIR NAME FORMAT PRESET
+--   ardour7-lua ardour_session.lua read  SESSION_DIR NAME FORMAT PRESET LANE
 -- build: a stereo track with strict I/O records two seconds of the Dummy backend's sine sweep
 -- (the take lands in the session's interchange folder) with the plug-in inserted, sets the
 -- parameters and saves. The take's region plays without Ardour's default fades, so that the
 -- session plays the take exactly as recorded, as the renderer does. SETTINGS is "Name=value,..." with
--- each value in the parameter's own units. read: opens the saved session in this process, then
--- sets the Input Trim to 3 dB and chooses the factory preset labelled PRESET from Ardour's preset
+-- each value in the parameter's own units. read: opens the saved session in this process, gives
+-- the parameter of LANE ("Name=first,second") an automation lane in Play that holds the first
+-- value over the take's first half and steps to the second for the rest, and saves that as the
+-- snapshot "automated" (the session itself keeps no lane); then, with the lane off again, sets
+-- the Input Trim to 3 dB and chooses the factory preset labelled PRESET from Ardour's preset
 -- list, without saving.
 -- Both print one "param NAME=VALUE" line per parameter of the plug-in, in its own units, as the
 -- host's control shows it, and "latency N" with the plug-in's reported latency; read prints the
--- controls after the preset as "preset NAME=VALUE".
+-- controls after the preset as "preset NAME=VALUE", and "step SECONDS" with where the lane's
+-- step is, from the take's start.
 local mode, dir, name, format = arg[1], arg[2], arg[3], arg[4]
-local plugin_name, settings, preset_label = arg[5], arg[6], arg[5]
+local plugin_name, settings, preset_label, lane = arg[5], arg[6], arg[5], arg[6]
 
 -- The parameters' ranges in their own units: Ardour shows an LV2 port in these, a VST3
 -- parameter normalised to 0..1.
@@ -93,6 +97,34 @@ local function choose_preset(insert, label)
 	print_controls(insert, "preset")
 end
 
+-- The lane a user would draw: a constant first value up to the middle of the take, then at
+-- once the second value to the end. The points lie where the take does, in the session's time,
+-- so that the step is at a known place in the export. Ardour keeps a plug-in's lane in musical
+-- time, where a tick is about 12 samples at its default tempo and two points within one tick are
+-- one, so the first value holds until 10 ms before the step.
+local function automate(track, insert, wanted)
+	local label, first, second = string.match(wanted or "", "^(.-)=(.-),(.*)$")
+	local entry = label and parameter_controls(insert)[label]
+	if not entry then fail("no control for the lane " .. tostring(wanted)) end
+	local start, length
+	for region in track:to_track():playlist():region_list():iter() do
+		start, length = region:position():samples(), region:length():samples()
+	end
+	if not start then fail("the take is gone") end
+	local rate = Session:nominal_sample_rate()
+	local step = start + length // 2
+	local list = entry.control:alist()
+	local points = { { start, first }, { step - rate // 100, first }, { step, second }, { start + length, second } }
+	for _, point in ipairs(points) do
+		list:add(Temporal.timepos_t(point[1]), to_host(entry, label, tonumber(point[2])), false, false)
+	end
+	entry.control:set_automation_state(ARDOUR.AutoState.Play)
+	print(string.format("step %.6f", (step - start) / rate))
+	Session:save_state("automated", false, false, false, false, false)
+	-- A control in Play reads its lane, not the plug-in: the preset that follows is read back.
+	entry.control:set_automation_state(ARDOUR.AutoState.Off)
+end
+
 if mode == "build" then
 	local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 	if backend:isnil() or backend:set_device_name("Sine Sweep") ~= 0 then fail("no Dummy backend") end
@@ -144,6 +176,7 @@ elseif mode == "read" then
 	ARDOUR.LuaAPI.usleep(300000)
 	local insert = the_insert(track)
 	print_parameters(insert)
+	automate(track, insert, lane)
 	choose_preset(insert, preset_label)
 	close_session()
 else

@@ -9,6 +9,12 @@
 # would show as a large difference. Only the first 150 ms are left out: Ardour starts its
 # transport with a declick (silence, then a short fade in), and the amplifier's filters and
 # cabinet ring with that difference for about 90 ms.
+# The reopened session is also saved as a snapshot in which an automation lane in Play holds the
+# Master Volume at a value other than its control's and steps to a third halfway: that snapshot's
+# export must be what the renderer makes of the take with the lane's first value before the step
+# and with its second after it, and not the session's export, so the lane, not the control, is
+# what played, and it played in time. Left out are the 50 ms before the step (the lane's short
+# ramp into it lies there) and the same 150 ms of ringing after it.
 #   ardour_session_test.sh LV2_BUNDLE VST3_BUNDLE LV2_URI RENDERER
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -49,6 +55,10 @@ defaults="Middle=5,Presence=5,Variac Voltage=4,Bias Adjust (RV1)=50,Spectrum Ana
 preset="Crunch Classic"
 preset_values="Preamp Gain=6.6,Bass=4,Middle=7,Treble=6,Presence=5,Master Volume=4.4,Bias Adjust (RV1)=50,Variac Voltage=4,Beef Mod=0,Plexi Mid Mod=0,Input Destination=0"
 kept_by_preset="Input Trim=3,Oversampling=2,Gate Threshold=-80,Gate Release=100"
+# The lane: a parameter, its value over the take's first half and over the second, none of them
+# the control's; and the renderer's name for that parameter.
+lane="Master Volume=3,9"
+lane_id=master_volume
 
 # reads_back LOG VALUES [KIND]: every "Label=value" of VALUES is what LOG's "param" lines (or
 # KIND's) show.
@@ -69,15 +79,16 @@ at_most() {
     awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == a + 0 && a <= b) }'
 }
 
-# export_session DIR WAV LOG: the session exported with ardour7-export. Ardour 7.3 now and then
-# deadlocks as an export starts on a busy machine (its main thread waits for the butler thread,
-# which waits in butler_transport_work; no plug-in code runs on any thread), so an export that has
-# not finished within a minute (ten seconds is usual) is ended and tried once more.
+# export_session DIR WAV LOG [SNAPSHOT]: the session (or one of its snapshots) exported with
+# ardour7-export. Ardour 7.3 now and then deadlocks as an export starts on a busy machine (its main
+# thread waits for the butler thread, which waits in butler_transport_work; no plug-in code runs on
+# any thread), so an export that has not finished within a minute (ten seconds is usual) is ended
+# and tried once more.
 export_session() {
-    local dir=$1 wav=$2 log=$3 attempt
+    local dir=$1 wav=$2 log=$3 snapshot=${4:-session} attempt
     for attempt in 1 2; do
         rm -f "$wav"
-        timeout 60 ardour7-export -b float -o "$wav" "$dir" session >"$log" 2>&1 && [ -s "$wav" ] && return 0
+        timeout 60 ardour7-export -b float -o "$wav" "$dir" "$snapshot" >"$log" 2>&1 && [ -s "$wav" ] && return 0
         echo "ardour7-export did not finish (attempt $attempt); its log ends:"
         tail -n 3 "$log"
     done
@@ -86,6 +97,16 @@ export_session() {
 
 compare() {
     python3 "$here/compare_exports.py" diff "$@" | sed -n 's/^max_diff=\([^ ]*\).*/\1/p'
+}
+
+# at_least VALUE LIMIT: the number VALUE is a number no smaller than LIMIT.
+at_least() {
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == a + 0 && a >= b) }'
+}
+
+# sum A B: A + B, for the seconds the comparisons of the lane's halves start and end at.
+sum() {
+    awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'
 }
 
 run_format() {
@@ -100,7 +121,7 @@ run_format() {
 
     check "$format: ardour7-export exports the session" export_session "$dir" "$log-export1.wav" "$log-export1.log"
 
-    timeout 150 ardour7-lua "$here/ardour_session.lua" read "$dir" session "$format" "$preset" \
+    timeout 150 ardour7-lua "$here/ardour_session.lua" read "$dir" session "$format" "$preset" "$lane" \
         >"$log-read.log" 2>&1
     check "$format: after reopening, the controls show the values set" reads_back "$log-read.log" "$settings"
     check "$format: after reopening, the untouched controls show the defaults" reads_back "$log-read.log" "$defaults"
@@ -126,6 +147,26 @@ run_format() {
     rendered=$(compare "$log-rendered.wav" "$log-export1.wav" 0 0.15)
     echo "$format: the renderer's output of the take differs from the export by at most $rendered"
     check "$format: the export is what tubolix-render makes of the take, aligned" at_most "$rendered" 1e-5
+
+    check "$format: ardour7-export exports the snapshot with the automation lane" \
+        export_session "$dir" "$log-automated.wav" "$log-automated.log" automated || return
+    local step values first second before after moved
+    step=$(awk '/^step / { print $2 }' "$log-read.log")
+    check "$format: the lane steps halfway through the take (${step:-none} s)" \
+        awk -v s="${step:-0}" 'BEGIN { exit !(s >= 0.5 && s <= 2) }' || return
+    values=${lane#*=} first=${values%,*} second=${values#*,}
+    "$renderer" --input "$log-take.wav" --output "$log-rendered-first.wav" --format float "${render_settings[@]}" \
+        --set "$lane_id=$first" >>"$log-render.log" 2>&1
+    "$renderer" --input "$log-take.wav" --output "$log-rendered-second.wav" --format float "${render_settings[@]}" \
+        --set "$lane_id=$second" >>"$log-render.log" 2>&1
+    before=$(compare "$log-rendered-first.wav" "$log-automated.wav" 0 0.15 "$(sum "$step" -0.05)")
+    after=$(compare "$log-rendered-second.wav" "$log-automated.wav" 0 "$(sum "$step" 0.15)")
+    moved=$(compare "$log-export1.wav" "$log-automated.wav" 0 0.15)
+    echo "$format: with the lane ($lane, step at $step s) the export differs from the renderer's by at most" \
+         "$before before the step and $after after it, and from the control's export by up to $moved"
+    check "$format: before the step, the lane's first value is what played" at_most "$before" 1e-5
+    check "$format: after the step, the lane's second value is what played" at_most "$after" 1e-5
+    check "$format: the lane's export is not the control's" at_least "$moved" 1e-3
 }
 
 run_format LV2 "$uri"

@@ -1,7 +1,9 @@
 """Compares audio files sample by sample, such as a host's exports of one session.
 
-    python3 compare_exports.py diff A B [SHIFT [SKIP]]    largest difference between A[n] and B[n + SHIFT],
-                                                          from SKIP seconds on (default 0)
+    python3 compare_exports.py diff A B [SHIFT [SKIP [UNTIL]]]
+                                                          largest difference between A[n] and B[n + SHIFT],
+                                                          from SKIP seconds on (default 0) up to UNTIL
+                                                          seconds (default: as far as both go)
     python3 compare_exports.py interleave LEFT RIGHT OUT  one stereo float WAV of two mono files
 
 `diff` compares the samples both files have (after the shift) and prints "max_diff=D frames=N"
@@ -57,6 +59,8 @@ def main(argv):
         shift = int(argv[4]) if len(argv) > 4 else 0
         first = round(float(argv[5]) * rate) if len(argv) > 5 else 0
         frames = min(len(a[0]), len(b[0]) - shift) - first
+        if len(argv) > 6:
+            frames = min(frames, round(float(argv[6]) * rate) - first)
         if frames <= 0:
             raise SystemExit(f"no samples to compare: {argv[2]} has {len(a[0])}, {argv[3]} {len(b[0])}")
         worst, energy = 0.0, 0.0
