@@ -2,6 +2,7 @@
 
 #include "editor/BrowserHelperProcess.h"
 #include "editor/EditorResources.h"
+#include "editor/WebEngineLibraries.h"
 #include "editor/WindowVisibility.h"
 #include "processor/TubolixAudioProcessor.h"
 #include "state/PresetFiles.h"
@@ -129,6 +130,8 @@ void TubolixAudioProcessorEditor::parentHierarchyChanged()
 void TubolixAudioProcessorEditor::createWebView()
 {
     webView = std::make_unique<PageBrowser> (createWebViewOptions(), [this] { pageLoaded(); });
+    // The browser has opened the web engine's libraries in the host's process by now.
+    keepWebEngineLibrariesLoaded();
     attachments = std::make_unique<ParameterAttachments> (tubolixProcessor.getParameters(), relays);
     addAndMakeVisible (*webView);
     webView->setBounds (getLocalBounds());
