@@ -47,6 +47,9 @@ check "and the peer hears of each listener added" \
 check "the browser's reader thread waits on its pipes without a timeout" \
     grep -q 'poll (&pfds.front(), static_cast<nfds_t> (pfds.size()), -1)' \
     "$tree/modules/juce_gui_extra/native/juce_WebBrowserComponent_linux.cpp"
+check "an embedded window's new size is not answered on an owner deleted meanwhile" \
+    grep -q 'safeOwner = Component::SafePointer<Component> (&owner)' \
+    "$tree/modules/juce_gui_extra/native/juce_XEmbedComponent_linux.cpp"
 check "a second run succeeds" bash "$apply" "$tree"
 check "a second run changes nothing" test "$(cd "$tree" && find . -type f -exec md5sum {} + | sort)" = "$patched"
 
