@@ -28,21 +28,14 @@ constexpr const char* kWebEngineLibraries[] = {
 };
 } // namespace
 
-int keepWebEngineLibrariesLoaded()
+void keepWebEngineLibrariesLoaded()
 {
-    int found = 0;
-
     // RTLD_NOLOAD only finds a library already loaded; RTLD_NODELETE then keeps it mapped after
     // its last dlclose. The reference taken here is given back at once.
     for (const auto* name : kWebEngineLibraries)
     {
         if (auto* handle = ::dlopen (name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
-        {
-            ++found;
             ::dlclose (handle);
-        }
     }
-
-    return found;
 }
 } // namespace tubolix

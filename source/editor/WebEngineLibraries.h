@@ -10,6 +10,6 @@ namespace tubolix
 //
 // Called once the browser exists, this marks whichever of those libraries are loaded as never to
 // be unloaded, so that JUCE's closing them leaves them in place for the rest of the process.
-// Libraries that are not loaded are left alone. Answers how many were found loaded.
-int keepWebEngineLibrariesLoaded();
+// Libraries that are not loaded are left alone.
+void keepWebEngineLibrariesLoaded();
 } // namespace tubolix
